@@ -1,0 +1,107 @@
+#include "numtext/coefficient_text.h"
+
+#include "numtext/power_of_ten.h"
+#include "solver/errors.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace roots {
+namespace {
+
+// All conditions masked, 64-bit significand, round to nearest even.
+constexpr std::uint16_t kConversionControlWord = 0x133F;
+
+constexpr int kExponentStop = 500;
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The digits of the mantissa, split by the separator.
+struct Mantissa {
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+};
+
+// Accumulates the digits: v = ext(ext(v * 10) + d) for each. While the exact
+// value stays below 2^64 each step is exact, so those digits go through an
+// integer first; the rounded steps start where exactness would end.
+Extended AccumulateDigits(const Mantissa& mantissa) {
+    std::uint64_t exact = 0;
+    Extended v;
+    bool rounding = false;
+    const Extended ten = FromInt64(10);
+    for (const std::string_view digits : {mantissa.integerDigits, mantissa.fractionDigits}) {
+        for (const char ch : digits) {
+            const auto d = static_cast<std::uint64_t>(ch - '0');
+            if (!rounding) {
+                if (exact <= (UINT64_MAX - d) / 10) {
+                    exact = exact * 10 + d;
+                    continue;
+                }
+                v = FromUint64(exact);
+                rounding = true;
+            }
+            v = Add(Mul(v, ten), FromInt64(static_cast<std::int64_t>(d)));
+        }
+    }
+    return rounding ? v : FromUint64(exact);
+}
+
+}  // namespace
+
+Extended CoefficientTextToNumber(std::string_view text, char separator) {
+    // Also on a rejected text the caller gets its control word back and a
+    // clear status.
+    const ScopedControlWord mode(kConversionControlWord);
+
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < size && text[i] == ' ') ++i;
+    };
+    const auto takeDigits = [&] {
+        const std::size_t begin = i;
+        while (i < size && IsDigit(text[i])) ++i;
+        return text.substr(begin, i - begin);
+    };
+
+    skipBlanks();
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    Mantissa mantissa;
+    mantissa.integerDigits = takeDigits();
+    bool hasSeparator = false;
+    if (i < size && text[i] == separator) {
+        hasSeparator = true;
+        ++i;
+        mantissa.fractionDigits = takeDigits();
+    }
+    if (mantissa.integerDigits.empty() && !hasSeparator) throw EConvertError::ForText(text);
+
+    int exponent = 0;
+    if (i < size && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exponentNegative = false;
+        if (i < size && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
+        while (i < size && IsDigit(text[i]) && exponent < kExponentStop) exponent = exponent * 10 + (text[i++] - '0');
+        if (exponentNegative) exponent = -exponent;
+    }
+    skipBlanks();
+    if (i != size) throw EConvertError::ForText(text);
+
+    Extended v = AccumulateDigits(mantissa);
+
+    // n = E - F, clamped to the scaling bound (beyond it the result is fixed).
+    const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
+    std::int64_t n = exponent - fractionCount;
+    if (n < -kScalingBound) n = -kScalingBound;
+    v = ScaleByPowerOfTen(v, static_cast<std::int32_t>(n));
+    if (negative) v = Negate(v);
+
+    // Overflow is sticky in the status, so one test covers every step.
+    if (Status() & fp::kOverflow) throw EConvertError::ForText(text);
+    return v;
+}
+
+}  // namespace roots

@@ -1,0 +1,32 @@
+// Coefficient text conversion: the text of one coefficient box to an extended
+// value. Not a correctly rounded reader: the value is the result of one
+// rounded multiplication by 10 and one rounded addition per digit, then the
+// power-of-ten scaling, so that every caller gets the same bits.
+//
+// Syntax, byte by byte: spaces; an optional sign; digits, optionally followed
+// by the separator and digits (at least one digit or the separator); an
+// optional exponent ("E" or "e", an optional sign, digits taken while the
+// value so far is below 500); spaces; the end.
+//
+//   "  1,5  " (separator ',') -> 1.5
+//   ","                       -> +0        "-0"    -> -0
+//   "1e"                      -> 1         "1e500" -> ext(10^500)
+//   "1e5000"                  -> EConvertError (a digit is left after 500)
+//   "1e4933"                  -> EConvertError (overflow)
+//   "123456789012345678901234567890" -> one unit below the nearest extended
+#pragma once
+
+#include "numtext/regional_settings.h"
+#include "solver/extended.h"
+
+#include <string_view>
+
+namespace roots {
+
+// Converts text, or throws EConvertError quoting the whole text. Works under
+// its own control word (all conditions masked, 64-bit significand, round to
+// nearest even) and returns with the caller's control word restored and the
+// status clear, on success and on failure.
+Extended CoefficientTextToNumber(std::string_view text, char separator = DecimalSeparator());
+
+}  // namespace roots

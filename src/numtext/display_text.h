@@ -1,0 +1,50 @@
+// Number display: an extended value as general notation with at most 15
+// significant digits, plain from 0.0001 up to 999999999999999 and scientific
+// otherwise, with the given decimal separator and no thousands separator.
+//
+// The digits come from a fixed procedure: |v| is scaled to an integer of 18
+// digits, which is cut to 15 with the 16th digit deciding. For a few doubles
+// this differs from the correctly rounded 15-digit decimal:
+//
+//   88                    -> "88"          -0.3096  -> "-0.3096"
+//   0.00001234            -> "1.234E-5"    1e15     -> "1E15"
+//   sqrt(2)               -> "1.4142135623731"
+//   1.468421896543305e-11 -> "1.46842189654331E-11" (correct rounding: ...330)
+//   +inf, -inf, NaN       -> "INF", "-INF", "NAN"
+//
+// Uses the control word in force (the arithmetic mode) without changing it.
+#pragma once
+
+#include "numtext/regional_settings.h"
+#include "solver/extended.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace roots {
+
+// value = 0.d1d2d3... × 10^exponent, with at most 15 digits and no trailing
+// zeros; for zero the digits are empty and the exponent is 0.
+struct DecimalForm {
+    static constexpr std::int16_t kInfinity = 32767;
+    static constexpr std::int16_t kNaN = -32768;
+
+    std::int16_t exponent = 0;
+    bool negative = false;
+    std::uint8_t digitCount = 0;
+    char digits[15] = {};
+};
+
+DecimalForm DecomposeForDisplay(Extended v);
+
+// Longest text: sign, 15 digits, separator, "E", "-", 4 exponent digits.
+inline constexpr std::size_t kMaxDisplayTextLength = 23;
+
+// Writes the text of form into out (room for kMaxDisplayTextLength) and
+// returns its length.
+std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out);
+
+std::string NumberToDisplayText(Extended v, char separator = DecimalSeparator());
+
+}  // namespace roots

@@ -1,0 +1,85 @@
+// The arithmetic mode of the calculation and the checked operations that
+// enforce it.
+//
+// The mode is control word 0x1332: 64-bit significand, round to nearest with
+// ties to even (also when rounding to an integer), and invalid operation,
+// division by zero and overflow reported as errors, while underflow, inexact
+// results and denormal operands pass silently.
+//
+// The three reported conditions are masked in the hardware as well: instead
+// of trapping (a SIGFPE on Linux), each checked operation clears the status,
+// performs its one operation and turns a reported condition into the error
+// kind of that condition. The error surfaces at the step that caused it and,
+// as for a trapped condition, the floating-point set-up runs again first.
+//
+//   checked::Div(1, 0)             throws EZeroDivide
+//   checked::Div(0, 0)             throws EInvalidOp
+//   checked::StoreToDouble(1e400)  throws EOverflow, stores nothing
+//   checked::StoreToDouble(1e-400) -> 0 (underflow is silent)
+#pragma once
+
+#include "solver/extended.h"
+
+#include <cstdint>
+
+namespace roots {
+
+// The mode as the calculation defines it.
+inline constexpr std::uint16_t kArithmeticMode = 0x1332;
+
+// The conditions the mode reports as errors: those whose mask bit is clear.
+inline constexpr unsigned kReportedConditions = ~kArithmeticMode & fp::kAllConditions;
+
+// What the hardware holds while the mode is in force: the mode with every
+// condition masked, the reported ones being tested by the checked operations.
+inline constexpr std::uint16_t kArithmeticModeControlWord = kArithmeticMode | fp::kAllConditions;
+
+static_assert(kReportedConditions == (fp::kInvalid | fp::kZeroDivide | fp::kOverflow));
+static_assert(kArithmeticModeControlWord == 0x133F);
+
+// Initialises the unit (empty register stack, clear status) and loads the
+// arithmetic mode. Runs at start-up and again before an arithmetic error is
+// raised.
+void FloatingPointSetup();
+
+// Raises the error kind of the most important reported condition in status
+// (invalid operation before division by zero before overflow), after running
+// the floating-point set-up. Returns when status holds none of them.
+void RaiseReportedConditions(unsigned status);
+
+namespace checked {
+
+namespace detail {
+template <typename Operation>
+inline auto Step(Operation op) {
+    ClearStatus();
+    auto result = op();
+    if (const unsigned s = Status(); (s & kReportedConditions) != 0) RaiseReportedConditions(s);
+    return result;
+}
+}  // namespace detail
+
+inline Extended Add(Extended a, Extended b) {
+    return detail::Step([=] { return roots::Add(a, b); });
+}
+inline Extended Sub(Extended a, Extended b) {
+    return detail::Step([=] { return roots::Sub(a, b); });
+}
+inline Extended Mul(Extended a, Extended b) {
+    return detail::Step([=] { return roots::Mul(a, b); });
+}
+inline Extended Div(Extended a, Extended b) {
+    return detail::Step([=] { return roots::Div(a, b); });
+}
+inline Extended Sqrt(Extended a) {
+    return detail::Step([=] { return roots::Sqrt(a); });
+}
+inline double StoreToDouble(Extended a) {
+    return detail::Step([=] { return roots::StoreToDouble(a); });
+}
+inline std::int64_t RoundToInt64(Extended a) {
+    return detail::Step([=] { return roots::RoundToInt64(a); });
+}
+
+}  // namespace checked
+}  // namespace roots
