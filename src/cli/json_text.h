@@ -1,0 +1,36 @@
+// JSON string output for the batch mode. Coefficient texts are bytes, not
+// necessarily UTF-8, and they come back inside error messages, so the writer
+// must give valid JSON for any bytes and must not lose which bytes they were.
+//
+// Well-formed UTF-8 is copied unchanged (the result texts are Cyrillic).
+// '"', '\\' and the control characters below 0x20 are escaped: \" \\ \b \f
+// \n \r \t, the rest as \u00XX. A byte that is not part of a well-formed
+// UTF-8 sequence becomes \udcXX, XX its value (80..ff): a lone surrogate
+// from U+DC80..U+DCFF. Well-formed UTF-8 can never encode a surrogate, so a
+// reader can tell these bytes from real characters and restore them exactly
+// (Python's "surrogateescape" uses the same mapping). Mapping a byte to
+// \u00XX would not do: "\xe9" and the UTF-8 "é" would both read as U+00E9.
+//
+//   abc          -> "abc"
+//   x1= -0.3096\rx2= 1  -> "x1= -0.3096\rx2= 1"   (the CR escaped)
+//   say "hi"\    -> "say \"hi\"\\"
+//   Ж (D0 96)    -> "Ж"
+//   1,5 in Windows-1251 with byte C0 -> "1,5\udcc0"
+//   E0 80 (overlong) -> "\udce0\udc80"
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace roots::cli {
+
+// Length of the well-formed UTF-8 sequence that starts text, or 0 when its
+// first byte does not start one (text must not be empty). Overlong forms,
+// surrogates (ED A0..BF) and code points above U+10FFFF are not well-formed.
+std::size_t WellFormedUtf8Length(std::string_view text);
+
+// Appends bytes to out as a JSON string, quotes included.
+void AppendJsonString(std::string& out, std::string_view bytes);
+
+}  // namespace roots::cli

@@ -1,0 +1,73 @@
+// roots-cli: the window program's calculation for scripts and batch checks.
+// See HelpText() in command_line.cpp for the interface.
+#include "cli/batch.h"
+#include "cli/command_line.h"
+#include "numtext/regional_settings.h"
+#include "solver/arithmetic_mode.h"
+#include "solver/error_text.h"
+#include "solver/errors.h"
+#include "solver/roots.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int kExitCalculationError = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitIoError = 3;
+
+int Solve(std::string_view textA, std::string_view textB, std::string_view textC, char separator) {
+    std::string out;
+    try {
+        roots::RootValues values;
+        out = roots::SolveQuadratic(values, textA, textB, textC, separator).text;
+    } catch (const roots::Exception& error) {
+        // What the error box shows; the box never names the kind.
+        std::string shown = roots::ErrorDisplayText(error.Message());
+        shown += '\n';
+        roots::cli::WriteAll(STDERR_FILENO, shown);
+        return kExitCalculationError;
+    }
+    // The result area separates its lines by a lone carriage return; a
+    // terminal wants line feeds.
+    std::replace(out.begin(), out.end(), roots::kLineSeparator, '\n');
+    out += '\n';
+    return roots::cli::WriteAll(STDOUT_FILENO, out) ? 0 : kExitIoError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The window program's start-up order: arithmetic mode, then separator.
+    roots::FloatingPointSetup();
+    roots::ReadRegionalSettings();
+
+    const roots::cli::CommandLine line =
+        roots::cli::ParseCommandLine({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+    if (!line.usageError.empty()) {
+        std::string message = "roots-cli: " + line.usageError + "\n";
+        message += roots::cli::UsageText();
+        message += "Try 'roots-cli --help' for more information.\n";
+        roots::cli::WriteAll(STDERR_FILENO, message);
+        return kExitUsage;
+    }
+    const char separator = line.separator.value_or(roots::DecimalSeparator());
+    switch (line.mode) {
+        case roots::cli::Mode::kHelp:
+            return roots::cli::WriteAll(STDOUT_FILENO, roots::cli::HelpText()) ? 0 : kExitIoError;
+        case roots::cli::Mode::kVersion:
+            return roots::cli::WriteAll(STDOUT_FILENO, "roots-cli " ROOTS_VERSION "\n") ? 0 : kExitIoError;
+        case roots::cli::Mode::kBatch: {
+            const roots::cli::BatchOutcome outcome = roots::cli::RunBatch(STDIN_FILENO, STDOUT_FILENO, separator);
+            if (outcome.ok) return 0;
+            roots::cli::WriteAll(STDERR_FILENO, "roots-cli: " + outcome.error + "\n");
+            return kExitIoError;
+        }
+        case roots::cli::Mode::kSolve:
+            break;
+    }
+    return Solve(line.texts[0], line.texts[1], line.texts[2], separator);
+}
