@@ -10,7 +10,7 @@ namespace roots {
 namespace {
 
 // All conditions masked, 64-bit significand, round to nearest even.
-constexpr std::uint16_t kConversionControlWord = 0x133F;
+constexpr std::uint16_t kConversionControlWord = 0x137F;
 
 constexpr int kExponentStop = 500;
 

@@ -32,10 +32,11 @@ inline constexpr unsigned kReportedConditions = ~kArithmeticMode & fp::kAllCondi
 
 // What the hardware holds while the mode is in force: the mode with every
 // condition masked, the reported ones being tested by the checked operations.
-inline constexpr std::uint16_t kArithmeticModeControlWord = kArithmeticMode | fp::kAllConditions;
+// Bit 6 is reserved; the x87 always reports it as set.
+inline constexpr std::uint16_t kArithmeticModeControlWord = kArithmeticMode | fp::kAllConditions | 0x40;
 
 static_assert(kReportedConditions == (fp::kInvalid | fp::kZeroDivide | fp::kOverflow));
-static_assert(kArithmeticModeControlWord == 0x133F);
+static_assert(kArithmeticModeControlWord == 0x137F);
 
 // Initialises the unit (empty register stack, clear status) and loads the
 // arithmetic mode. Runs at start-up and again before an arithmetic error is

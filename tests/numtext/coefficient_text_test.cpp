@@ -1,1 +1,166 @@
+// Coefficient text conversion: the syntax, the exact bits of the result, and
+// the unit's state on return.
+#include "numtext/coefficient_text.h"
+
+#include "numtext/power_of_ten.h"
+#include "solver/arithmetic_mode.h"
+#include "solver/errors.h"
+#include "support/extended_bits.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace roots {
+namespace {
+
+using testing::Bits;
+using testing::BitsOf;
+
+constexpr std::uint64_t kTop = 0x8000000000000000ULL;
+
+class CoefficientTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { FloatingPointSetup(); }
+    void TearDown() override { FloatingPointSetup(); }
+};
+
+struct AcceptedCase {
+    std::string text;
+    char separator;
+    Bits expected;
+    const char* why;
+};
+
+TEST_F(CoefficientTextTest, AcceptedTextsGiveExactBits) {
+    const std::vector<AcceptedCase> cases = {
+        {"  1,5  ", ',', {0x3FFF, 0xC000000000000000ULL}, "blanks around"},
+        {"1.5", '.', {0x3FFF, 0xC000000000000000ULL}, ""},
+        {",", ',', {0x0000, 0}, "the separator alone is a mantissa"},
+        {"-,", ',', {0x8000, 0}, "negative zero"},
+        {"-0", ',', {0x8000, 0}, "negative zero"},
+        {",5", ',', {0x3FFE, kTop}, ""},
+        {"5,", ',', {0x4001, 0xA000000000000000ULL}, ""},
+        {",E5", ',', {0x0000, 0}, ""},
+        {"+5", ',', {0x4001, 0xA000000000000000ULL}, ""},
+        {"1e", '.', {0x3FFF, kTop}, "no exponent digits: exponent 0"},
+        {"1E+", '.', {0x3FFF, kTop}, ""},
+        {"1e-", '.', {0x3FFF, kTop}, ""},
+        {"000000000000000000000000000001", '.', {0x3FFF, kTop}, "leading zeros"},
+        {"1e4932", '.', {0x7FFE, 0xD72CB2A95C7EF6CDULL}, "the largest power that fits"},
+        {"0e4999", '.', {0x0000, 0}, ""},
+        {"1e-4999", '.', {0x0000, 0}, "underflow is no reason to reject"},
+        {"1e-4940", '.', {0x0000, 0x0000000663278E62ULL}, "a denormal extended"},
+        {"0,1", ',', {0x3FFB, 0xCCCCCCCCCCCCCCCDULL}, ""},
+        {"123456789012345678901234567890", '.', {0x405F, 0xC77487FB61B9F076ULL},
+         "one unit below the nearest (F077): a rounding at every digit"},
+        {"1e300", '.', {0x43E3, 0xBF21E44003ACDD2CULL}, "one unit below the nearest (DD2D): 10^12 times ext(10^288)"},
+        {"398402e-20", '.', {0x3FCF, 0x8F8A1941EE37B400ULL}, "halfway between two doubles"},
+        {"18446744073709551615", '.', {0x403E, ~0ULL}, "2^64 - 1: still exact"},
+        {"18446744073709551616", '.', {0x403F, kTop}, "2^64: the first rounded addition"},
+        {"18446744073709551617", '.', {0x403F, kTop}, "2^64 + 1 is a tie, to even"},
+        {"18446744073709551619", '.', {0x403F, kTop | 2}, "2^64 + 3 is a tie, to even (up)"},
+        {"1,2e3", ',', {0x4009, 0x9600000000000000ULL}, "fraction digits and an exponent"},
+        {"1#5", '#', {0x3FFF, 0xC000000000000000ULL}, "a separator no locale uses"},
+    };
+    for (const AcceptedCase& c : cases) {
+        try {
+            EXPECT_EQ(BitsOf(CoefficientTextToNumber(c.text, c.separator)), c.expected) << '"' << c.text << "\" " << c.why;
+        } catch (const EConvertError& e) {
+            ADD_FAILURE() << '"' << c.text << "\" rejected: " << e.Message();
+        }
+    }
+}
+
+TEST_F(CoefficientTextTest, ExponentDigitsStopAt500) {
+    EXPECT_EQ(BitsOf(CoefficientTextToNumber("1e500", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(1), 500)));
+    EXPECT_EQ(BitsOf(CoefficientTextToNumber("1e0500", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(1), 500)));
+    EXPECT_EQ(BitsOf(CoefficientTextToNumber("1e999", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(1), 999)));
+    EXPECT_EQ(BitsOf(CoefficientTextToNumber("5e-499", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(5), -499)));
+    for (const char* text : {"1e5000", "1e-5000", "1e5001", "1e-50000"})
+        EXPECT_THROW(CoefficientTextToNumber(text, '.'), EConvertError) << text;
+}
+
+TEST_F(CoefficientTextTest, RejectedTextsAreQuotedWhole) {
+    const std::vector<std::pair<std::string, char>> cases = {
+        {"", '.'},       {"-", '.'},    {"+", '.'},      {"E5", '.'},   {"--5", '.'},     {"+-5", '.'},
+        {"- 1", '.'},    {"1 2", '.'},  {"1 e5", '.'},   {"\t1", '.'},  {"1\t", '.'},     {"1.5", ','},
+        {"1,5", '.'},    {"1,000", '.'}, {"1.2.3", '.'}, {"0x10", '.'}, {"1e5e5", '.'},   {"inf", '.'},
+        {"1e4933", '.'}, {"1e4999", '.'}, {"  1,5 x", ','}, {std::string("1\0", 2), '.'}, {"١", '.'},
+    };
+    for (const auto& [text, separator] : cases) {
+        try {
+            (void)CoefficientTextToNumber(text, separator);
+            ADD_FAILURE() << '"' << text << "\" accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + text + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST_F(CoefficientTextTest, LongTexts) {
+    // n = -5121 is beyond the scaling bound: +0.
+    EXPECT_EQ(BitsOf(CoefficientTextToNumber("0," + std::string(5120, '0') + "1", ',')), (Bits{0, 0}));
+    // The digits are accumulated before any scaling: 10^5200 overflows.
+    EXPECT_THROW(CoefficientTextToNumber("1," + std::string(5200, '0'), ','), EConvertError);
+    // 4934 significant digits never fit, whatever the exponent.
+    EXPECT_THROW(CoefficientTextToNumber("1" + std::string(4933, '0') + "e-4999", '.'), EConvertError);
+    EXPECT_NO_THROW(CoefficientTextToNumber("1" + std::string(4931, '0') + "e-4999", '.'));
+    // A megabyte of zeros is just zero, and its message quotes all of it.
+    const std::string zeros(1 << 20, '0');
+    EXPECT_EQ(BitsOf(CoefficientTextToNumber(zeros, '.')), (Bits{0, 0}));
+    try {
+        (void)CoefficientTextToNumber(zeros + "x", '.');
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'" + zeros + "x' is not a valid floating point value");
+    }
+}
+
+// The one-rounding-per-step definition, written out directly.
+Extended ReferenceConversion(const std::string& digits, int fractionDigits, int exponent) {
+    const ScopedControlWord mode(kArithmeticModeControlWord);
+    Extended v;
+    for (const char ch : digits) v = Add(Mul(v, FromInt64(10)), FromInt64(ch - '0'));
+    return ScaleByPowerOfTen(v, exponent - fractionDigits);
+}
+
+TEST_F(CoefficientTextTest, TheIntegerShortcutChangesNoBit) {
+    std::mt19937_64 random(20261222);
+    for (int i = 0; i < 20000; ++i) {
+        const int length = 1 + static_cast<int>(random() % 40);
+        std::string digits;
+        for (int k = 0; k < length; ++k) digits += static_cast<char>('0' + random() % 10);
+        const int fraction = static_cast<int>(random() % static_cast<unsigned>(length + 1));
+        const int exponent = static_cast<int>(random() % 700) - 350;
+        const std::string text = digits.substr(0, digits.size() - static_cast<std::size_t>(fraction)) + "," +
+                                 digits.substr(digits.size() - static_cast<std::size_t>(fraction)) + "e" +
+                                 std::to_string(exponent);
+        ASSERT_EQ(BitsOf(CoefficientTextToNumber(text, ',')), BitsOf(ReferenceConversion(digits, fraction, exponent)))
+            << text;
+    }
+}
+
+TEST_F(CoefficientTextTest, TheCallersControlWordComesBackAndTheStatusIsClear) {
+    constexpr std::uint16_t kCallers = 0x0C7F;  // round towards zero, 24-bit precision
+    const auto leaveConditionsBehind = [] { (void)Div(FromInt64(1), FromInt64(0)); };
+    for (const char* text : {"0,1", "1e4933", "x", "1e-4940"}) {
+        SetControlWord(kCallers);
+        leaveConditionsBehind();
+        try {
+            (void)CoefficientTextToNumber(text, ',');
+        } catch (const EConvertError&) {
+        }
+        EXPECT_EQ(ControlWord(), kCallers) << text;
+        EXPECT_EQ(Status(), 0u) << text;
+    }
+    // Under the caller's truncating, 24-bit mode the result is still the
+    // nearest 64-bit value.
+    SetControlWord(kCallers);
+    EXPECT_EQ(BitsOf(CoefficientTextToNumber("0,1", ',')), (Bits{0x3FFB, 0xCCCCCCCCCCCCCCCDULL}));
+}
+
+}  // namespace
+}  // namespace roots

@@ -1,18 +1,204 @@
+// The root calculation end to end: texts in, result text or error kind out,
+// and the values each failing step leaves behind.
 #include "solver/roots.h"
 
+#include "numtext/coefficient_text.h"
 #include "solver/arithmetic_mode.h"
+#include "solver/errors.h"
 
 #include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace roots {
 namespace {
 
-TEST(SolveQuadratic, InitialTexts) {
-    FloatingPointSetup();
+std::string Lines(const std::string& d, const std::string& x1, const std::string& x2) {
+    return "Дискриминант равен " + d + "\rx1= " + x1 + "\rx2= " + x2;
+}
+
+class SolveQuadraticTest : public ::testing::Test {
+protected:
+    void SetUp() override { FloatingPointSetup(); }
+    void TearDown() override { FloatingPointSetup(); }
+};
+
+struct ResultCase {
+    const char* a;
+    const char* b;
+    const char* c;
+    std::string expected;
+    const char* why;
+};
+
+TEST_F(SolveQuadraticTest, ResultTexts) {
+    const std::string noRoots(kNoRootsMessage);
+    const std::vector<ResultCase> cases = {
+        {"1", "10", "3", Lines("88", "-0.3096", "-9.69041575982343"), "the initial texts"},
+        {"-1", "-10", "-3", Lines("88", "-9.6904", "-0.30958424017657"), "negative a swaps the roots; only x1 rounds"},
+        {"1", "2", "1", Lines("0", "-1", "-1"), "a double root"},
+        {"1", "1", "1", noRoots, "d = -3"},
+        {"1", "10", "30", noRoots, "d = -20"},
+        {"1", "-0.00025", "0", Lines("6.25E-8", "0.0002", "5.42630481834786E-21"),
+         "the scaled root is exactly 2.5, to even; x2 is not 0 since ext(sqrt(d)) is not 0.00025"},
+        {"-1", "-0.00025", "0", Lines("6.25E-8", "-0.0002", "-5.42630481834786E-21"), "-2.5 goes to -2"},
+        {"1", "-9e14", "0", Lines("8.1E29", "900000000000000", "-0.019317626953125"), "x2 is not 0"},
+        {"-1", "-922337203685477.5808", "0", Lines("8.50705917302346E29", "-922337203685478", "-0.01727294921875"),
+         "the scaled root is exactly -2^63, which passes"},
+        {"1e-200", "0", "1e-200", Lines("0", "0", "0"), "d underflows to -0, which is not below 0"},
+    };
+    for (const ResultCase& c : cases) {
+        RootValues values;
+        const RootsResult result = SolveQuadratic(values, c.a, c.b, c.c, '.');
+        EXPECT_EQ(result.text, c.expected) << c.a << " " << c.b << " " << c.c << ": " << c.why;
+        EXPECT_EQ(result.hasRoots, c.expected != noRoots) << c.why;
+    }
+}
+
+TEST_F(SolveQuadraticTest, FourDecimalsRoundTiesToEven) {
+    // The double nearest to each b, times 10000, is exactly the tie shown.
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"-0.00035", "x1= 0.0004"},  // 3.5 goes to 4
+        {"-0.00005", "x1= 0"},       // 0.5 goes to 0
+        {"-0.00025", "x1= 0.0002"},  // 2.5 goes to 2
+    };
+    for (const auto& [b, line] : cases) {
+        RootValues values;
+        const std::string text = SolveQuadratic(values, "1", b, "0", '.').text;
+        EXPECT_NE(text.find(std::string("\r") + line + "\r"), std::string::npos) << b << ": " << text;
+    }
     RootValues values;
-    const RootsResult result = SolveQuadratic(values, "1", "10", "3", '.');
-    EXPECT_TRUE(result.hasRoots);
-    EXPECT_EQ(result.text, "Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343");
+    (void)SolveQuadratic(values, "-1", "-0.00005", "0", '.');
+    EXPECT_EQ(values.x1, 0);
+    EXPECT_FALSE(std::signbit(values.x1)) << "a small negative root rounds to +0";
+}
+
+TEST_F(SolveQuadraticTest, NoRootsLeavesTheRootsAlone) {
+    RootValues values{0, 0, 0, 11, 22};
+    (void)SolveQuadratic(values, "1", "1", "1", '.');
+    EXPECT_EQ(values.a, 1);
+    EXPECT_EQ(values.x1, 11);
+    EXPECT_EQ(values.x2, 22);
+}
+
+TEST_F(SolveQuadraticTest, TheSeparatorReadsAndWritesNumbers) {
+    RootValues values;
+    EXPECT_EQ(SolveQuadratic(values, "1", "-0,00025", "0", ',').text,
+              Lines("6,25E-8", "0,0002", "5,42630481834786E-21"));
+    EXPECT_EQ(SolveQuadratic(values, "1", "10", "3", ',').text, Lines("88", "-0,3096", "-9,69041575982343"));
+    EXPECT_THROW(SolveQuadratic(values, "1", "1.5", "3", ','), EConvertError);
+    EXPECT_EQ(SolveQuadratic(values, "1", "-0#00025", "0", '#').text,
+              Lines("6#25E-8", "0#0002", "5#42630481834786E-21"));
+}
+
+// Which values a failing step has written, checked against a sentinel.
+enum Written : unsigned { kA = 1, kB = 2, kC = 4, kX1 = 8, kX2 = 16 };
+
+struct ErrorCase {
+    const char* a;
+    const char* b;
+    const char* c;
+    const std::type_info& kind;
+    unsigned written;
+    const char* step;
+};
+
+TEST_F(SolveQuadraticTest, ErrorKindsAndTheValuesLeftBehind) {
+    const std::vector<ErrorCase> cases = {
+        {"x", "1", "1", typeid(EConvertError), 0, "Edit1 is not a number"},
+        {"1e309", "1", "1", typeid(EOverflow), 0, "a beyond the double range"},
+        {"1e4932", "1", "1", typeid(EOverflow), 0, "a beyond the double range, inside extended"},
+        {"1", "1,5", "1", typeid(EConvertError), kA, "Edit2 is not a number"},
+        {"1", "2", "-1e4933", typeid(EConvertError), kA | kB, "Edit3 overflows the extended range"},
+        {"1", "2", "-1e309", typeid(EOverflow), kA | kB, "c beyond the double range"},
+        {"1", "1.35e154", "0", typeid(EOverflow), kA | kB | kC, "d overflows"},
+        {"1e200", "0", "1e200", typeid(EOverflow), kA | kB | kC, "d overflows before the sign test"},
+        {"0", "5", "3", typeid(EInvalidOp), kA | kB | kC, "a = 0 and sqrt(d) = b: 0/0"},
+        {"0", "1.5", "3", typeid(EInvalidOp), kA | kB | kC, "1.5 squared is exact"},
+        {"0", "0", "3", typeid(EInvalidOp), kA | kB | kC, "0/0"},
+        {"-0", "-0", "3", typeid(EInvalidOp), kA | kB | kC, "signed zeros"},
+        {"0", "-5", "3", typeid(EZeroDivide), kA | kB | kC, "negative b: sqrt(d) - b is not 0"},
+        {"0", "0.1", "3", typeid(EZeroDivide), kA | kB | kC, "ext(sqrt(ext(0.1^2))) differs from 0.1"},
+        {"1e-400", "1", "1", typeid(EInvalidOp), kA | kB | kC, "a stored as 0, and 1 squared is exact"},
+        {"1e-400", "-5", "1", typeid(EZeroDivide), kA | kB | kC, "a stored as 0"},
+        {"1e-300", "-1e10", "1", typeid(EOverflow), kA | kB | kC, "the first root overflows"},
+        {"1e-295", "-1e10", "1", typeid(EOverflow), kA | kB | kC | kX1, "the first root times 10000 overflows"},
+        {"1e-290", "-1e10", "1", typeid(EInvalidOp), kA | kB | kC | kX1, "the scaled root is beyond 2^63"},
+        {"1", "-1e15", "0", typeid(EInvalidOp), kA | kB | kC | kX1, "the scaled root 1e19 is beyond 2^63"},
+        {"1", "1e154", "0", typeid(EInvalidOp), kA | kB | kC | kX1, "the first root comes out near -1.57e137"},
+        {"1e-300", "1e10", "1", typeid(EOverflow), kA | kB | kC | kX1, "the second root overflows"},
+    };
+    constexpr double kSentinel = 777;
+    for (const ErrorCase& c : cases) {
+        RootValues values{kSentinel, kSentinel, kSentinel, kSentinel, kSentinel};
+        const std::string what = std::string(c.a) + " " + c.b + " " + c.c + ": " + c.step;
+        try {
+            (void)SolveQuadratic(values, c.a, c.b, c.c, '.');
+            ADD_FAILURE() << what << ": no error";
+            continue;
+        } catch (const Exception& e) {
+            EXPECT_EQ(typeid(e), c.kind) << what << ": got " << e.Kind();
+        }
+        const double* fields[] = {&values.a, &values.b, &values.c, &values.x1, &values.x2};
+        for (unsigned i = 0; i < 5; ++i) {
+            const bool written = (c.written >> i) & 1;
+            EXPECT_EQ(*fields[i] != kSentinel, written) << what << ": value " << i;
+        }
+        EXPECT_EQ(ControlWord(), kArithmeticModeControlWord) << what;
+        EXPECT_EQ(Status(), 0u) << what;
+    }
+}
+
+TEST_F(SolveQuadraticTest, AFailingStepStoresNothing) {
+    RootValues values;
+    // Step 6: x1 holds the unscaled root, too large to scale.
+    EXPECT_THROW(SolveQuadratic(values, "1e-295", "-1e10", "1", '.'), EOverflow);
+    EXPECT_GT(values.x1, DBL_MAX / 10000);
+    EXPECT_TRUE(std::isfinite(values.x1));
+    // Step 7: x1 holds the scaled root, beyond the 64-bit range.
+    EXPECT_THROW(SolveQuadratic(values, "1e-290", "-1e10", "1", '.'), EInvalidOp);
+    EXPECT_GE(values.x1, 0x1p63);
+    EXPECT_TRUE(std::isfinite(values.x1));
+    // Step 9: x1 is final.
+    EXPECT_THROW(SolveQuadratic(values, "1e-300", "1e10", "1", '.'), EOverflow);
+    EXPECT_EQ(values.x1, 0);
+    EXPECT_FALSE(std::signbit(values.x1));
+    EXPECT_EQ(values.b, 1e10);
+}
+
+TEST_F(SolveQuadraticTest, OnlyTheFirstBadTextIsReported) {
+    RootValues values;
+    try {
+        (void)SolveQuadratic(values, "1", "b?", "c?", '.');
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'b?' is not a valid floating point value");
+    }
+}
+
+TEST_F(SolveQuadraticTest, AnErrorLeavesTheNextCalculationUntouched) {
+    RootValues values;
+    const std::string first = SolveQuadratic(values, "1", "10", "3", '.').text;
+    for (const char* a : {"0", "1e309", "x"}) {
+        EXPECT_ANY_THROW(SolveQuadratic(values, a, "5", "3", '.'));
+        EXPECT_EQ(SolveQuadratic(values, "1", "10", "3", '.').text, first);
+        EXPECT_EQ(SolveQuadratic(values, "1", "-0.00025", "0", '.').text,
+                  Lines("6.25E-8", "0.0002", "5.42630481834786E-21"));
+    }
+}
+
+TEST_F(SolveQuadraticTest, SuccessKeepsTheModeAndOnlyMaskedConditions) {
+    RootValues values;
+    (void)SolveQuadratic(values, "1", "10", "3", '.');
+    EXPECT_EQ(ControlWord(), kArithmeticModeControlWord);
+    EXPECT_EQ(Status() & kReportedConditions, 0u);
+    EXPECT_THROW(SolveQuadratic(values, "1", "2,5", "3", '.'), EConvertError);
+    EXPECT_EQ(ControlWord(), kArithmeticModeControlWord);
+    EXPECT_EQ(Status(), 0u);
 }
 
 }  // namespace
