@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -18,6 +20,14 @@ namespace {
 constexpr int kExitCalculationError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitIoError = 3;
+
+// Writes text to standard output; reports a failure on standard error.
+int WriteOutput(std::string_view text) {
+    if (roots::cli::WriteAll(STDOUT_FILENO, text)) return 0;
+    const std::string message = std::string("roots-cli: writing standard output: ") + std::strerror(errno) + "\n";
+    roots::cli::WriteAll(STDERR_FILENO, message);
+    return kExitIoError;
+}
 
 int Solve(std::string_view textA, std::string_view textB, std::string_view textC, char separator) {
     std::string out;
@@ -35,7 +45,7 @@ int Solve(std::string_view textA, std::string_view textB, std::string_view textC
     // terminal wants line feeds.
     std::replace(out.begin(), out.end(), roots::kLineSeparator, '\n');
     out += '\n';
-    return roots::cli::WriteAll(STDOUT_FILENO, out) ? 0 : kExitIoError;
+    return WriteOutput(out);
 }
 
 }  // namespace
@@ -57,9 +67,9 @@ int main(int argc, char** argv) {
     const char separator = line.separator.value_or(roots::DecimalSeparator());
     switch (line.mode) {
         case roots::cli::Mode::kHelp:
-            return roots::cli::WriteAll(STDOUT_FILENO, roots::cli::HelpText()) ? 0 : kExitIoError;
+            return WriteOutput(roots::cli::HelpText());
         case roots::cli::Mode::kVersion:
-            return roots::cli::WriteAll(STDOUT_FILENO, "roots-cli " ROOTS_VERSION "\n") ? 0 : kExitIoError;
+            return WriteOutput("roots-cli " ROOTS_VERSION "\n");
         case roots::cli::Mode::kBatch: {
             const roots::cli::BatchOutcome outcome = roots::cli::RunBatch(STDIN_FILENO, STDOUT_FILENO, separator);
             if (outcome.ok) return 0;

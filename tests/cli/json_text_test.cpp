@@ -1,0 +1,161 @@
+#include "cli/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace roots::cli {
+namespace {
+
+std::string Json(std::string_view bytes) {
+    std::string out;
+    AppendJsonString(out, bytes);
+    return out;
+}
+
+TEST(AppendJsonString, Escapes) {
+    const struct {
+        std::string_view bytes;
+        std::string_view json;
+    } cases[] = {
+        {"", R"("")"},
+        {"x1= -0.3096", R"("x1= -0.3096")"},
+        {"a\rb", R"("a\rb")"},
+        {"say \"hi\" \\ /", R"("say \"hi\" \\ /")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {std::string_view("\0\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+        {"\x7f", "\"\x7f\""},  // DEL needs no escape in JSON
+        {"Дискриминант", R"("Дискриминант")"},
+        {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},  // outside the BMP, copied
+        // Not UTF-8: one lone surrogate per byte.
+        {"\xe9", R"("\udce9")"},
+        {"\x80\xff", R"("\udc80\udcff")"},
+        {"\xc3\xa9\xe9", R"("é\udce9")"},                   // é and the byte E9 stay apart
+        {"\xc0\xaf", R"("\udcc0\udcaf")"},                  // overlong "/"
+        {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},        // encoded surrogate
+        {"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},  // above U+10FFFF
+        {"\xe2\x82" "A", R"("\udce2\udc82A")"},             // cut short by an ASCII byte
+        {"\xe2\x82", R"("\udce2\udc82")"},                  // cut short by the end
+        {"\xd0", R"("\udcd0")"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Json(c.bytes), c.json) << c.json;
+}
+
+TEST(AppendJsonString, AppendsToWhatIsThere) {
+    std::string out = "{\"text\":";
+    AppendJsonString(out, "a");
+    EXPECT_EQ(out, "{\"text\":\"a\"");
+}
+
+// The well-formed sequences by their definition: the code point the bits
+// encode must need exactly this length, and be a scalar value.
+std::size_t ReferenceUtf8Length(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
+    if (b(0) < 0x80) return 1;
+    std::size_t length;
+    std::uint32_t cp;
+    if ((b(0) & 0xE0) == 0xC0) {
+        length = 2;
+        cp = b(0) & 0x1F;
+    } else if ((b(0) & 0xF0) == 0xE0) {
+        length = 3;
+        cp = b(0) & 0x0F;
+    } else if ((b(0) & 0xF8) == 0xF0) {
+        length = 4;
+        cp = b(0) & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i) & 0x3F);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+TEST(WellFormedUtf8Length, AgreesWithTheDefinitionForEveryLeadAndSecondByte) {
+    // The third and fourth bytes only need to be continuations; try one that
+    // is and one that is not.
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            for (char rest : {'\x80', '\xbf', 'A'}) {
+                const std::string s = {static_cast<char>(lead), static_cast<char>(second), rest, rest};
+                ASSERT_EQ(WellFormedUtf8Length(s), ReferenceUtf8Length(s)) << std::hex << lead << " " << second;
+                for (std::size_t cut = 1; cut < 4; ++cut) {
+                    ASSERT_EQ(WellFormedUtf8Length(std::string_view(s).substr(0, cut)),
+                              ReferenceUtf8Length(std::string_view(s).substr(0, cut)))
+                        << std::hex << lead << " " << second << " cut " << cut;
+                }
+            }
+        }
+    }
+}
+
+// A strict reader for the strings AppendJsonString writes: JSON syntax, raw
+// parts well-formed UTF-8 with no control characters, and \udc80..\udcff read
+// back as the byte they stand for. Empty when the text is not such a string.
+std::optional<std::string> ReadBack(std::string_view json) {
+    if (json.size() < 2 || json.front() != '"' || json.back() != '"') return std::nullopt;
+    json = json.substr(1, json.size() - 2);
+    std::string bytes;
+    std::size_t i = 0;
+    while (i < json.size()) {
+        const unsigned char ch = static_cast<unsigned char>(json[i]);
+        if (ch == '"' || ch < 0x20) return std::nullopt;
+        if (ch != '\\') {
+            const std::size_t length = ReferenceUtf8Length(json.substr(i));
+            if (length == 0) return std::nullopt;
+            bytes.append(json.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (i + 1 >= json.size()) return std::nullopt;
+        const char e = json[i + 1];
+        const std::string_view simple = "\"\\/bfnrt";
+        const std::string_view meaning = "\"\\/\b\f\n\r\t";
+        if (const std::size_t k = simple.find(e); k != std::string_view::npos) {
+            bytes += meaning[k];
+            i += 2;
+            continue;
+        }
+        if (e != 'u' || i + 6 > json.size()) return std::nullopt;
+        const unsigned value = static_cast<unsigned>(std::stoul(std::string(json.substr(i + 2, 4)), nullptr, 16));
+        if (value < 0x20) {
+            bytes += static_cast<char>(value);
+        } else if (value >= 0xDC80 && value <= 0xDCFF) {
+            bytes += static_cast<char>(value - 0xDC00);
+        } else {
+            return std::nullopt;  // the writer uses no other \u escapes
+        }
+        i += 6;
+    }
+    return bytes;
+}
+
+TEST(AppendJsonString, RandomBytesGiveValidJsonThatRestoresThem) {
+    // Biased towards the bytes that matter: controls, quotes, backslashes,
+    // lead and continuation bytes, and real UTF-8 sequences.
+    const std::string_view pieces[] = {"a", " ", "\"", "\\", "\r", "\x01", "\x7f", "\x80", "\xbf", "\xc2",
+                                       "\xe0", "\xed", "\xf0", "\xf4", "\xff", "Ж", "€", "\xf0\x9f\x98\x80"};
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    for (int n = 0; n < 20000; ++n) {
+        std::string bytes;
+        for (int k = length(random); k > 0; --k) bytes += pieces[pick(random)];
+        const std::string json = Json(bytes);
+        const std::optional<std::string> back = ReadBack(json);
+        ASSERT_TRUE(back.has_value()) << json;
+        ASSERT_EQ(*back, bytes) << json;
+    }
+}
+
+}  // namespace
+}  // namespace roots::cli
