@@ -1,5 +1,7 @@
 #include "cli/json_text.h"
 
+#include <array>
+
 namespace roots::cli {
 namespace {
 
@@ -7,8 +9,12 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Bytes that go out unchanged one by one: printable ASCII but '"' and '\\'.
-bool IsPlainAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\'; }
+// Bytes that go out unchanged on their own: printable ASCII but '"' and '\\'.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (unsigned byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
 
 void AppendUnicodeEscape(std::string& out, unsigned codeUnit) {
     const char escape[6] = {'\\',
@@ -56,9 +62,20 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
     out += '"';
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // Runs of plain ASCII, nearly all of a result text, go in one append.
+        // A result text is plain ASCII and two-byte Cyrillic; such runs go
+        // out in one append, without a call per character.
         std::size_t run = i;
-        while (run < bytes.size() && IsPlainAscii(static_cast<unsigned char>(bytes[run]))) ++run;
+        while (run < bytes.size()) {
+            const unsigned char byte = static_cast<unsigned char>(bytes[run]);
+            if (kPlainAscii[byte]) {
+                ++run;
+            } else if (byte >= 0xC2 && byte <= 0xDF && run + 1 < bytes.size() &&
+                       IsContinuation(static_cast<unsigned char>(bytes[run + 1]))) {
+                run += 2;
+            } else {
+                break;
+            }
+        }
         out.append(bytes.data() + i, run - i);
         i = run;
         if (i == bytes.size()) break;
