@@ -1,0 +1,22 @@
+// The application title: the executable's file name after the last "/", cut
+// at its first ".", every character after the first lower-cased. It titles
+// every error box and is the application's name.
+//
+//   "/usr/bin/roots"         -> "Roots"
+//   "/opt/ROOTS.EXE"         -> "Roots"
+//   "/home/u/calc.old.bin"   -> "calc"      (the first character keeps its case)
+//   "/srv/ÉTUDE"             -> "Étude"
+//   "/tmp/.hidden"           -> ""
+#pragma once
+
+#include <QString>
+
+namespace roots::app {
+
+QString ApplicationTitleFromPath(const QString& executablePath);
+
+// The path of the running executable as /proc/self/exe names it; empty when
+// it cannot be read.
+QString ExecutablePath();
+
+}  // namespace roots::app

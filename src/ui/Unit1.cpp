@@ -1,0 +1,109 @@
+#include "Unit1.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMargins>
+#include <QWindow>
+
+TForm1* Form1 = nullptr;
+roots::RootValues Values;
+
+const std::array<roots::ui::ClickHandler<TForm1>, 2> TForm1::kClickHandlers = {{
+    {"proc007", &TForm1::proc007},
+    {"Button2Click", &TForm1::Button2Click},
+}};
+
+namespace roots::ui {
+namespace {
+
+int MulDivRounded(int value, int numerator, int denominator) {
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+}  // namespace
+
+int ScaledFontPixels(int dotsPerInch) {
+    return MulDivRounded(kDesignedFontPixels, dotsPerInch, kDesignedDotsPerInch);
+}
+
+QRect ScaledControlRect(const QRect& designed, int measuredHeight) {
+    const auto scale = [measuredHeight](int value) {
+        return MulDivRounded(value, measuredHeight, kDesignedTextHeight);
+    };
+    const int left = scale(designed.left());
+    const int top = scale(designed.top());
+    const int right = scale(designed.left() + designed.width());
+    const int bottom = scale(designed.top() + designed.height());
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace roots::ui
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    // Form1 refers to the window while it is being built, and to nothing if
+    // building it fails.
+    Form1 = this;
+    try {
+        setupUi(this);
+        ApplyWindowFont();
+        move(property("designedPosition").toPoint());
+        roots::ui::BindClickHandlers<TForm1>(this, kClickHandlers);
+    } catch (...) {
+        Form1 = nullptr;
+        throw;
+    }
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::ApplyWindowFont() {
+    // The desktop's sans-serif stands in for the designed face, which is
+    // narrower: at full width (DejaVu Sans) "Рассчитать" needs 118 of its
+    // button's 113 pixels and the worked example's result lines wrap, so the
+    // face is taken semi-condensed; the height stays as designed.
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setStretch(QFont::SemiCondensed);
+    font.setPixelSize(roots::ui::ScaledFontPixels(logicalDpiY()));
+    setFont(font);  // every control inherits it
+
+    const int measured = QFontMetrics(font).height();
+    if (measured != roots::ui::kDesignedTextHeight) {
+        for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            control->setGeometry(roots::ui::ScaledControlRect(control->geometry(), measured));
+        }
+    }
+    // The caption labels are sized to their text, keeping their top-left corner.
+    for (QLabel* caption : {Label1, Label2, Label3}) caption->resize(caption->sizeHint());
+}
+
+bool TForm1::event(QEvent* event) {
+    // The layout's size is the outer one, frame included. Without a window
+    // manager there is no frame and the client area gets it all; with one,
+    // the frame is known once the window is on the screen.
+    if (!outerSizeFitted_ && (event->type() == QEvent::Show || event->type() == QEvent::Move) &&
+        windowHandle() != nullptr) {
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull()) {
+            outerSizeFitted_ = true;
+            resize(roots::ui::kDesignedOuterWidth - frame.left() - frame.right(),
+                   roots::ui::kDesignedOuterHeight - frame.top() - frame.bottom());
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::proc007() {
+    const roots::RootsResult result =
+        roots::SolveQuadratic(Values, Edit1->text().toStdString(), Edit2->text().toStdString(),
+                              Edit3->text().toStdString());
+    Label4->setCaption(QString::fromStdString(result.text));
+}
+
+void TForm1::Button2Click() { Form1->close(); }

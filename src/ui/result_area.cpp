@@ -1,0 +1,49 @@
+#include "ui/result_area.h"
+
+#include "ui/result_area_layout.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace roots::ui {
+
+ResultArea::ResultArea(QWidget* parent) : QWidget(parent) {
+    // The whole area is painted on every repaint, so Qt need not clear it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ResultArea::setCaption(const QString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    update();
+}
+
+void ResultArea::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(palette().color(QPalette::WindowText));
+
+    const QFontMetrics metrics(font());
+    const TextMeasure measure{
+        [&metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); },
+        8 * metrics.averageCharWidth()};
+    const int lineHeight = metrics.height();
+    int top = 0;
+    for (const ResultLine& line : ResultAreaLayout(caption_, width(), measure)) {
+        if (top >= height()) break;
+        const int baseline = top + metrics.ascent();
+        for (const TextRun& run : SplitAtTabStops(line.text, measure)) {
+            painter.drawText(run.x, baseline, run.text);
+        }
+        for (const qsizetype position : line.underlined) {
+            const int left = LineWidth(QStringView(line.text).first(position), measure);
+            const int right = left + metrics.horizontalAdvance(line.text[position]);
+            const int y = baseline + metrics.underlinePos();
+            painter.drawLine(left, y, right - 1, y);
+        }
+        top += lineHeight;
+    }
+}
+
+}  // namespace roots::ui

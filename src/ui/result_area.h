@@ -1,0 +1,31 @@
+// The result area (Label4): a fixed rectangle that shows its caption with
+// ResultAreaLayout, left aligned from the top-left corner, one line height
+// apart, clipped at its edges. It never grows, scrolls or takes the focus.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace roots::ui {
+
+class ResultArea : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+
+public:
+    explicit ResultArea(QWidget* parent = nullptr);
+
+    const QString& caption() const { return caption_; }
+
+    // An equal text changes nothing; a different one repaints the whole area
+    // when the event loop next paints.
+    void setCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+};
+
+}  // namespace roots::ui
