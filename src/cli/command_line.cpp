@@ -131,7 +131,8 @@ Exit status
   0  success, including "no roots"; with --batch: all input was read
   1  calculation error (A B C form)
   2  usage error
-  3  reading standard input or writing standard output failed
+  3  reading standard input or writing standard output failed, or memory
+     ran out
 )";
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace {
@@ -48,9 +49,7 @@ int Solve(std::string_view textA, std::string_view textB, std::string_view textC
     return WriteOutput(out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // The window program's start-up order: arithmetic mode, then separator.
     roots::FloatingPointSetup();
     roots::ReadRegionalSettings();
@@ -80,4 +79,16 @@ int main(int argc, char** argv) {
             break;
     }
     return Solve(line.texts[0], line.texts[1], line.texts[2], separator);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        // Only running out of memory gets here, for a line of gigabytes.
+        roots::cli::WriteAll(STDERR_FILENO, std::string("roots-cli: ") + error.what() + "\n");
+        return kExitIoError;
+    }
 }
