@@ -90,17 +90,22 @@ Extended CoefficientTextToNumber(std::string_view text, char separator) {
     skipBlanks();
     if (i != size) throw EConvertError::ForText(text);
 
+    // Under round to nearest an overflow always gives an infinity, and only an
+    // overflow can make these finite operands infinite. (A comparison: reading
+    // the fields of a value in a register is slower.)
+    const Extended largest = Extended::FromBits(0x7FFE, ~0ULL);
     Extended v = AccumulateDigits(mantissa);
+    bool overflow = v > largest;
 
     // n = E - F, clamped to the scaling bound (beyond it the result is fixed).
     const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
     std::int64_t n = exponent - fractionCount;
     if (n < -kScalingBound) n = -kScalingBound;
     v = ScaleByPowerOfTen(v, static_cast<std::int32_t>(n));
+    overflow = overflow || v > largest;
     if (negative) v = Negate(v);
 
-    // Overflow is sticky in the status, so one test covers every step.
-    if (Status() & fp::kOverflow) throw EConvertError::ForText(text);
+    if (overflow) throw EConvertError::ForText(text);
     return v;
 }
 

@@ -2,6 +2,10 @@
 
 #include "numtext/power_of_ten.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 namespace roots {
 namespace {
 
@@ -16,16 +20,30 @@ constexpr int kSmallestPlainExponent = -3;
 // shift of a negative product rounds towards minus infinity.
 int EstimateDecimalExponent(int e2) { return ((e2 * 19728) >> 16) + 1; }
 
-Extended ScaledInteger(Extended magnitude, int decimalExponent) {
-    return RoundToIntegral(ScaleByPowerOfTen(magnitude, kScaledDigits - decimalExponent));
+// "00" "01" ... "99"
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes n < 10^9 as exactly 9 digits.
+void WriteNineDigits(std::uint32_t n, char* out) {
+    out[8] = static_cast<char>('0' + n % 10);
+    n /= 10;
+    for (int i = 6; i >= 0; i -= 2) {
+        std::memcpy(out + i, &kDigitPairs[2 * (n % 100)], 2);
+        n /= 100;
+    }
 }
 
-// Writes n as exactly 18 digits, leading zeros included.
+// Writes n < 10^18 as exactly 18 digits, leading zeros included.
 void WriteEighteenDigits(std::uint64_t n, char* out) {
-    for (int i = kScaledDigits - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
+    WriteNineDigits(static_cast<std::uint32_t>(n / 1'000'000'000), out);
+    WriteNineDigits(static_cast<std::uint32_t>(n % 1'000'000'000), out + 9);
 }
 
 char* WriteUnsigned(unsigned n, char* out) {
@@ -41,33 +59,40 @@ char* WriteUnsigned(unsigned n, char* out) {
 
 }  // namespace
 
-DecimalForm DecomposeForDisplay(Extended v) {
-    DecimalForm form;
-    const unsigned exponentField = v.ExponentField();
-    const bool integerBit = (v.Significand() >> 63) != 0;
-    if (exponentField == 0) return form;  // zeros, and the extended denormals
-    if (exponentField == 0x7FFF || !integerBit) {
-        // An unnormal (integer bit clear) is no number the unit computes with.
-        if (v.IsInfinite()) {
-            form.exponent = DecimalForm::kInfinity;
-            form.negative = v.SignBit();
-        } else {
-            form.exponent = DecimalForm::kNaN;
-        }
-        return form;
-    }
+namespace {
 
-    int exponent = EstimateDecimalExponent(static_cast<int>(exponentField) - 16383);
-    const Extended magnitude = Abs(v);
-    Extended x = ScaledInteger(magnitude, exponent);
+// X of the procedure: |v| scaled by 10^(18 - exponent), rounded to an integer.
+// Below 2^62 the rounding goes straight to a 64-bit integer, which gives the
+// same value as rounding within the extended format and is faster; above,
+// which happens only where the estimate is low, it stays extended.
+struct ScaledInteger {
+    bool large;
+    std::int64_t integer;  // when !large
+    Extended value;        // when large
+};
+
+ScaledInteger Scale(Extended magnitude, int exponent) {
+    const Extended y = ScaleByPowerOfTen(magnitude, kScaledDigits - exponent);
+    if (y < FromInt64(std::int64_t{1} << 62)) return {false, RoundToInt64(y), Extended()};
+    return {true, 0, RoundToIntegral(y)};
+}
+
+// The decomposition of a finite non-zero value with base-2 exponent e2.
+DecimalForm DecomposeFinite(Extended magnitude, int e2, bool negative) {
+    int exponent = EstimateDecimalExponent(e2);
+    ScaledInteger x = Scale(magnitude, exponent);
     // The estimate can be one too high (for doubles: base-2 exponents -877 and
     // -681); scale again from |v| so the first digit is never 0.
-    if (x < FromInt64(kScaledFloor)) x = ScaledInteger(magnitude, --exponent);
-    if (x >= FromInt64(kScaledBound)) {
-        x = Div(x, FromInt64(10));
+    if (!x.large && x.integer < kScaledFloor) x = Scale(magnitude, --exponent);
+
+    // At or above 10^18: X / 10, rounded to extended, then to an integer.
+    std::uint64_t n;
+    if (x.large || x.integer >= kScaledBound) {
+        n = static_cast<std::uint64_t>(RoundToInt64(Div(x.large ? x.value : FromInt64(x.integer), FromInt64(10))));
         ++exponent;
+    } else {
+        n = static_cast<std::uint64_t>(x.integer);
     }
-    auto n = static_cast<std::uint64_t>(RoundToInt64(x));
     if (n >= static_cast<std::uint64_t>(kScaledBound)) {  // not reached from a double
         n /= 10;
         ++exponent;
@@ -90,11 +115,50 @@ DecimalForm DecomposeForDisplay(Extended v) {
         while (count > 0 && d[count - 1] == '0') --count;
     }
 
+    DecimalForm form;
     form.exponent = static_cast<std::int16_t>(exponent);
-    form.negative = v.SignBit();
+    form.negative = negative;
     form.digitCount = static_cast<std::uint8_t>(count);
     for (int i = 0; i < count; ++i) form.digits[i] = d[i];
     return form;
+}
+
+DecimalForm NonFinite(bool infinite, bool negative) {
+    DecimalForm form;
+    form.exponent = infinite ? DecimalForm::kInfinity : DecimalForm::kNaN;
+    form.negative = infinite && negative;
+    return form;
+}
+
+}  // namespace
+
+DecimalForm DecomposeForDisplay(Extended v) {
+    // The fields are read once: reading them out of a register costs a trip
+    // through memory.
+    const std::uint16_t signAndExponent = v.SignAndExponent();
+    const std::uint64_t significand = v.Significand();
+    const int exponentField = signAndExponent & 0x7FFF;
+    const bool negative = (signAndExponent & 0x8000) != 0;
+    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+
+    if (exponentField == 0) return DecimalForm();  // zeros, and the extended denormals
+    // An unnormal (integer bit clear) is no number the unit computes with.
+    if (exponentField == 0x7FFF || (significand & kIntegerBit) == 0)
+        return NonFinite(exponentField == 0x7FFF && significand == kIntegerBit, negative);
+    return DecomposeFinite(Abs(v), exponentField - 16383, negative);
+}
+
+DecimalForm DecomposeForDisplay(double d) {
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    const bool negative = (bits >> 63) != 0;
+    const int exponentField = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+
+    if (exponentField == 0x7FF) return NonFinite(fraction == 0, negative);
+    if (exponentField == 0 && fraction == 0) return DecimalForm();
+    // A denormal double is a normal extended value.
+    const int e2 = exponentField != 0 ? exponentField - 1023 : -1074 + (63 - std::countl_zero(fraction));
+    return DecomposeFinite(Abs(FromDouble(d)), e2, negative);
 }
 
 std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out) {
@@ -144,9 +208,13 @@ std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out
 }
 
 std::string NumberToDisplayText(Extended v, char separator) {
-    char buffer[64];
-    const std::size_t length = LayOutDisplayText(DecomposeForDisplay(v), separator, buffer);
-    return std::string(buffer, length);
+    char buffer[kMaxDisplayTextLength];
+    return std::string(buffer, LayOutDisplayText(DecomposeForDisplay(v), separator, buffer));
+}
+
+std::string NumberToDisplayText(double d, char separator) {
+    char buffer[kMaxDisplayTextLength];
+    return std::string(buffer, LayOutDisplayText(DecomposeForDisplay(d), separator, buffer));
 }
 
 }  // namespace roots

@@ -38,6 +38,10 @@ struct DecimalForm {
 
 DecimalForm DecomposeForDisplay(Extended v);
 
+// The same as DecomposeForDisplay(FromDouble(d)), faster: the exponent comes
+// from the double's bits.
+DecimalForm DecomposeForDisplay(double d);
+
 // Longest text: sign, 15 digits, separator, "E", "-", 4 exponent digits.
 inline constexpr std::size_t kMaxDisplayTextLength = 23;
 
@@ -46,5 +50,6 @@ inline constexpr std::size_t kMaxDisplayTextLength = 23;
 std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out);
 
 std::string NumberToDisplayText(Extended v, char separator = DecimalSeparator());
+std::string NumberToDisplayText(double d, char separator = DecimalSeparator());
 
 }  // namespace roots

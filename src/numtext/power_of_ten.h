@@ -11,6 +11,7 @@
 
 #include "solver/extended.h"
 
+#include <array>
 #include <cstdint>
 
 namespace roots {
@@ -26,7 +27,35 @@ struct PowerOfTenBits {
 // Every power from 10^-5119 to 10^5119 is reachable through the tables.
 inline constexpr std::int32_t kScalingBound = 5120;
 
+namespace detail {
+// The tables as values: kFineTable[i] = 10^i, kMiddleTable[j - 1] = 10^(32 j),
+// kCoarseTable[k - 1] = 10^(512 k). Set up before main; not for use by other
+// static initialisers.
+extern const std::array<Extended, 32> kFineTable;
+extern const std::array<Extended, 15> kMiddleTable;
+extern const std::array<Extended, 9> kCoarseTable;
+}  // namespace detail
+
 // Each multiplication or division is rounded under the control word in force.
-Extended ScaleByPowerOfTen(Extended v, std::int32_t n);
+// Inline: passing an extended value through memory to a call is slow.
+inline Extended ScaleByPowerOfTen(Extended v, std::int32_t n) {
+    if (n == 0) return v;
+    if (n >= kScalingBound) return Extended::FromBits(0x7FFF, 0x8000000000000000ULL);
+    if (n <= -kScalingBound) return Extended();
+
+    const std::uint32_t m = n > 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(-n);
+    const std::uint32_t j = (m / 32) % 16;
+    const std::uint32_t k = m / 512;
+    if (n > 0) {
+        v = Mul(v, detail::kFineTable[m % 32]);
+        if (j != 0) v = Mul(v, detail::kMiddleTable[j - 1]);
+        if (k != 0) v = Mul(v, detail::kCoarseTable[k - 1]);
+    } else {
+        v = Div(v, detail::kFineTable[m % 32]);
+        if (j != 0) v = Div(v, detail::kMiddleTable[j - 1]);
+        if (k != 0) v = Div(v, detail::kCoarseTable[k - 1]);
+    }
+    return v;
+}
 
 }  // namespace roots

@@ -7,10 +7,17 @@
 // results and denormal operands pass silently.
 //
 // The three reported conditions are masked in the hardware as well: instead
-// of trapping (a SIGFPE on Linux), each checked operation clears the status,
-// performs its one operation and turns a reported condition into the error
-// kind of that condition. The error surfaces at the step that caused it and,
-// as for a trapped condition, the floating-point set-up runs again first.
+// of trapping (a SIGFPE on Linux), a checked operation performs its operation
+// and then tests the status, turning a reported condition into the error kind
+// of that condition; as for a trapped condition, the floating-point set-up
+// runs again first. Conditions are sticky, so a checked operation also
+// reports what the unchecked operations before it raised: a calculation step
+// may compute with plain operations and end in one checked store.
+//
+// Invariant: while the mode is in force, no reported condition is left in the
+// status. The set-up clears the status, a checked operation that finds one
+// raises an error after the set-up, and the coefficient conversion returns
+// with a clear status.
 //
 //   checked::Div(1, 0)             throws EZeroDivide
 //   checked::Div(0, 0)             throws EInvalidOp
@@ -53,7 +60,6 @@ namespace checked {
 namespace detail {
 template <typename Operation>
 inline auto Step(Operation op) {
-    ClearStatus();
     auto result = op();
     if (const unsigned s = Status(); (s & kReportedConditions) != 0) RaiseReportedConditions(s);
     return result;

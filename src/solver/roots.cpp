@@ -8,6 +8,10 @@ namespace roots {
 
 RootsResult SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
                            std::string_view textC, char separator) {
+    // Each step computes with plain operations and ends in a checked store or
+    // rounding: a condition raised anywhere in the step surfaces there, before
+    // anything is written. The first conversion leaves the status clear.
+
     // 1. Coefficients: each box is read only after the previous one is stored.
     values.a = checked::StoreToDouble(CoefficientTextToNumber(textA, separator));
     values.b = checked::StoreToDouble(CoefficientTextToNumber(textB, separator));
@@ -17,41 +21,41 @@ RootsResult SolveQuadratic(RootValues& values, std::string_view textA, std::stri
     const Extended c = FromDouble(values.c);
 
     // 2. Discriminant; 4·a is exact.
-    const Extended t1 = checked::Mul(b, b);
-    const Extended t2 = checked::Mul(checked::Mul(FromInt64(4), a), c);
-    const double d = checked::StoreToDouble(checked::Sub(t1, t2));
+    const double d = checked::StoreToDouble(Sub(Mul(b, b), Mul(Mul(FromInt64(4), a), c)));
 
     // 3. Negative zero is not below zero.
     if (d < 0) return {false, std::string(kNoRootsMessage)};
 
-    // 4-5. First root; 2·a is exact, and zero when a is.
-    const Extended r = checked::Sqrt(FromDouble(d));
-    const Extended q = checked::Mul(FromInt64(2), a);
-    values.x1 = checked::StoreToDouble(checked::Div(checked::Sub(r, b), q));
+    // 4-5. First root; 2·a is exact, and zero when a is (0/0 or division by zero).
+    const Extended q = Mul(FromInt64(2), a);
+    values.x1 = checked::StoreToDouble(Div(Sub(Sqrt(FromDouble(d)), b), q));
 
     // 6-8. Four decimals: the tie rule applies to the scaled value as a double.
     const Extended scale = FromInt64(10000);
-    values.x1 = checked::StoreToDouble(checked::Mul(FromDouble(values.x1), scale));
+    values.x1 = checked::StoreToDouble(Mul(FromDouble(values.x1), scale));
     values.x1 = checked::StoreToDouble(FromInt64(checked::RoundToInt64(FromDouble(values.x1))));
-    values.x1 = checked::StoreToDouble(checked::Div(FromDouble(values.x1), scale));
+    values.x1 = checked::StoreToDouble(Div(FromDouble(values.x1), scale));
 
     // 9. Second root, from a second square root of the stored d.
-    const Extended r2 = checked::Sqrt(FromDouble(d));
-    values.x2 = checked::StoreToDouble(checked::Div(checked::Sub(Negate(b), r2), q));
+    values.x2 = checked::StoreToDouble(Div(Sub(Negate(b), Sqrt(FromDouble(d))), q));
 
     // 10-11. The texts, all with the same separator.
     RootsResult result{true, {}};
     std::string& text = result.text;
     text.reserve(kDiscriminantLabel.size() + kFirstRootLabel.size() + kSecondRootLabel.size() + 2 +
                  3 * kMaxDisplayTextLength);
+    const auto appendNumber = [&text, separator](double value) {
+        char buffer[kMaxDisplayTextLength];
+        text.append(buffer, LayOutDisplayText(DecomposeForDisplay(value), separator, buffer));
+    };
     text += kDiscriminantLabel;
-    text += NumberToDisplayText(FromDouble(d), separator);
+    appendNumber(d);
     text += kLineSeparator;
     text += kFirstRootLabel;
-    text += NumberToDisplayText(FromDouble(values.x1), separator);
+    appendNumber(values.x1);
     text += kLineSeparator;
     text += kSecondRootLabel;
-    text += NumberToDisplayText(FromDouble(values.x2), separator);
+    appendNumber(values.x2);
     return result;
 }
 

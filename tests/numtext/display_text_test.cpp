@@ -121,6 +121,15 @@ TEST_F(DisplayTextTest, ExtendedValuesBeyondTheDoubleRange) {
         << "an unnormal is no number";
 }
 
+TEST_F(DisplayTextTest, DoublesAndTheirExtendedWideningGiveTheSameText) {
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.0, -0.0, DoubleFromBits(1), DBL_MIN, DBL_MAX, std::ldexp(1.0, -681)};
+    for (int i = 0; i < 100000; ++i) values.push_back(DoubleFromBits(random()));
+    for (int i = 0; i < 1000; ++i) values.push_back(DoubleFromBits(random() % (std::uint64_t{1} << 52)));
+    for (const double d : values)
+        ASSERT_EQ(NumberToDisplayText(d, '.'), NumberToDisplayText(FromDouble(d), '.')) << d;
+}
+
 TEST_F(DisplayTextTest, LeavesTheControlWordAlone) {
     SetControlWord(kArithmeticModeControlWord);
     (void)Text(6.771520429905995e141);
