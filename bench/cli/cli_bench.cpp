@@ -1,12 +1,14 @@
 // The batch mode's cost per line next to the cost of one calculation.
 // Reading, splitting and JSON writing may add at most as much as the
-// calculation itself, so BatchProcess per line should stay within twice
-// Calculation. All use the same 10^6 generated lines of typical coefficients.
+// calculation itself, so per_line of a batch should stay within twice the
+// time of the calculation on the same lines: 10^6 generated lines of typical
+// coefficients, or 10^6 times the initial texts "1", "10", "3" (the inputs of
+// the core benchmark's calculation).
 //
-//   Calculation      one SolveQuadratic call, in process, cycling the lines
-//   CalculationInitialTexts  the same for "1", "10", "3" only
-//   BatchInProcess   RunBatch over the file, output to /dev/null
-//   BatchProcess     the roots-cli executable, stdin the file, stdout /dev/null
+//   Calculation/Typical       one SolveQuadratic call, in process, cycling the lines
+//   Calculation/InitialTexts  the same for "1", "10", "3"
+//   BatchInProcess/...        RunBatch over the file, output to /dev/null
+//   BatchProcess/...          the roots-cli executable, stdin the file, stdout /dev/null
 #include "cli/batch.h"
 #include "solver/arithmetic_mode.h"
 #include "solver/roots.h"
@@ -62,12 +64,18 @@ std::string GenerateLines() {
     return lines;
 }
 
+std::string InitialTextLines() {
+    std::string lines;
+    for (std::size_t i = 0; i < kLineCount; ++i) lines += "1\t10\t3\n";
+    return lines;
+}
+
 struct Input {
-    std::string lines = GenerateLines();
+    std::string lines;
     std::vector<std::string_view> fields;  // three per line
     std::string path;
 
-    Input() {
+    explicit Input(std::string text) : lines(std::move(text)) {
         std::string_view rest = lines;
         while (!rest.empty()) {
             const std::size_t tab1 = rest.find('\t');
@@ -86,13 +94,18 @@ struct Input {
     ~Input() { unlink(path.c_str()); }
 };
 
-const Input& TheInput() {
-    static const Input input;
+const Input& Typical() {
+    static const Input input(GenerateLines());
     return input;
 }
 
-void Calculation(benchmark::State& state) {
-    const Input& input = TheInput();
+const Input& InitialTexts() {
+    static const Input input(InitialTextLines());
+    return input;
+}
+
+void Calculation(benchmark::State& state, const Input& (*lines)()) {
+    const Input& input = lines();
     roots::FloatingPointSetup();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -103,16 +116,8 @@ void Calculation(benchmark::State& state) {
         if (i == input.fields.size()) i = 0;
     }
 }
-BENCHMARK(Calculation);
-
-void CalculationInitialTexts(benchmark::State& state) {
-    roots::FloatingPointSetup();
-    for (auto _ : state) {
-        roots::RootValues values;
-        benchmark::DoNotOptimize(roots::SolveQuadratic(values, "1", "10", "3", '.'));
-    }
-}
-BENCHMARK(CalculationInitialTexts);
+BENCHMARK_CAPTURE(Calculation, Typical, Typical);
+BENCHMARK_CAPTURE(Calculation, InitialTexts, InitialTexts);
 
 void PerLineCounter(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLineCount));
@@ -120,8 +125,8 @@ void PerLineCounter(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BatchInProcess(benchmark::State& state) {
-    const Input& input = TheInput();
+void BatchInProcess(benchmark::State& state, const Input& (*lines)()) {
+    const Input& input = lines();
     roots::FloatingPointSetup();
     const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (auto _ : state) {
@@ -132,10 +137,11 @@ void BatchInProcess(benchmark::State& state) {
     close(output);
     PerLineCounter(state);
 }
-BENCHMARK(BatchInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BatchInProcess, Typical, Typical)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BatchInProcess, InitialTexts, InitialTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BatchProcess(benchmark::State& state) {
-    const Input& input = TheInput();
+void BatchProcess(benchmark::State& state, const Input& (*lines)()) {
+    const Input& input = lines();
     char program[] = ROOTS_CLI_PATH;
     char batch[] = "--batch";
     char* argv[] = {program, batch, nullptr};
@@ -153,7 +159,8 @@ void BatchProcess(benchmark::State& state) {
     }
     PerLineCounter(state);
 }
-BENCHMARK(BatchProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BatchProcess, Typical, Typical)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BatchProcess, InitialTexts, InitialTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
