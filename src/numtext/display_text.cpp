@@ -13,6 +13,7 @@ constexpr int kPrecision = 15;
 constexpr int kScaledDigits = 18;
 constexpr std::int64_t kScaledBound = 1'000'000'000'000'000'000;  // 10^18
 constexpr std::int64_t kScaledFloor = 100'000'000'000'000'000;    // 10^17
+constexpr std::uint64_t kFifteenDigitBound = 1'000'000'000'000'000;  // 10^15
 constexpr int kLargestPlainExponent = 15;
 constexpr int kSmallestPlainExponent = -3;
 
@@ -30,20 +31,24 @@ constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
-// Writes n < 10^9 as exactly 9 digits.
-void WriteNineDigits(std::uint32_t n, char* out) {
-    out[8] = static_cast<char>('0' + n % 10);
-    n /= 10;
-    for (int i = 6; i >= 0; i -= 2) {
-        std::memcpy(out + i, &kDigitPairs[2 * (n % 100)], 2);
-        n /= 100;
-    }
+void WritePair(unsigned n, char* out) { std::memcpy(out, &kDigitPairs[2 * n], 2); }
+
+// Writes n < 10^4 as exactly 4 digits.
+void WriteFourDigits(unsigned n, char* out) {
+    WritePair(n / 100, out);
+    WritePair(n % 100, out + 2);
 }
 
-// Writes n < 10^18 as exactly 18 digits, leading zeros included.
-void WriteEighteenDigits(std::uint64_t n, char* out) {
-    WriteNineDigits(static_cast<std::uint32_t>(n / 1'000'000'000), out);
-    WriteNineDigits(static_cast<std::uint32_t>(n % 1'000'000'000), out + 9);
+// Writes n < 10^15 as exactly 15 digits, leading zeros included; the pieces
+// are independent, so they are worked out side by side.
+void WriteFifteenDigits(std::uint64_t n, char* out) {
+    const auto high = static_cast<unsigned>(n / 100'000'000);  // 7 digits
+    const auto low = static_cast<unsigned>(n % 100'000'000);   // 8 digits
+    out[0] = static_cast<char>('0' + high / 1'000'000);
+    WritePair(high / 10'000 % 100, out + 1);
+    WriteFourDigits(high % 10'000, out + 3);
+    WriteFourDigits(low / 10'000, out + 7);
+    WriteFourDigits(low % 10'000, out + 11);
 }
 
 char* WriteUnsigned(unsigned n, char* out) {
@@ -98,28 +103,23 @@ DecimalForm DecomposeFinite(Extended magnitude, int e2, bool negative) {
         ++exponent;
     }
 
-    char d[kScaledDigits];
-    WriteEighteenDigits(n, d);
-    int count = kPrecision;
-    if (d[kPrecision] >= '5') {
-        // Increment the 15th digit; a digit passing 9 is dropped and carries.
-        while (count > 0 && d[count - 1] == '9') --count;
-        if (count == 0) {
-            d[0] = '1';
-            count = 1;
-            ++exponent;
-        } else {
-            ++d[count - 1];
-        }
-    } else {
-        while (count > 0 && d[count - 1] == '0') --count;
+    // Rounding to 15 digits, D16 alone deciding. Incrementing the 15 digits
+    // and then dropping trailing zeros is the same as carrying past every 9
+    // and dropping it; a carry past D1 leaves "1" and one more decade.
+    std::uint64_t kept = n / 1000;
+    if (n / 100 % 10 >= 5) ++kept;
+    if (kept == kFifteenDigitBound) {
+        kept /= 10;
+        ++exponent;
     }
 
     DecimalForm form;
+    WriteFifteenDigits(kept, form.digits);
+    int count = kPrecision;
+    while (count > 0 && form.digits[count - 1] == '0') --count;
     form.exponent = static_cast<std::int16_t>(exponent);
     form.negative = negative;
     form.digitCount = static_cast<std::uint8_t>(count);
-    for (int i = 0; i < count; ++i) form.digits[i] = d[i];
     return form;
 }
 
