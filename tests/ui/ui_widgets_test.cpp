@@ -1,0 +1,219 @@
+// The window's own pieces on a real display: the result area's drawing and
+// repainting, and the click binding with its error guard.
+#include "Unit1.h"
+#include "solver/errors.h"
+#include "ui/click_binding.h"
+#include "ui/handler_guard.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts the paint events a widget gets and remembers the last one's rectangle.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+    QRect lastRect;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            lastRect = static_cast<QPaintEvent*>(event)->rect();
+        }
+        return false;
+    }
+};
+
+// The first rows of each stretch of rows holding ink (dark pixels).
+std::vector<int> InkRunStarts(const QImage& image) {
+    std::vector<int> starts;
+    bool previous = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && !previous) starts.push_back(y);
+        previous = ink;
+    }
+    return starts;
+}
+
+int LeftmostInk(const QImage& image) {
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) return x;
+        }
+    }
+    return -1;
+}
+
+// A form whose one button is bound, by the layout's rule, to a handler that
+// fails halfway.
+class FailingForm : public QWidget {
+public:
+    explicit FailingForm(std::string_view handlerName) {
+        button = new QPushButton(QStringLiteral("fail"), this);
+        button->setGeometry(10, 10, 80, 30);
+        button->setProperty(roots::ui::kClickHandlerProperty, QString::fromUtf8(handlerName.data()));
+        resize(100, 50);
+        roots::ui::BindClickHandlers<FailingForm>(this, kHandlers);
+    }
+
+    void FailWithZeroDivide() {
+        ++started;
+        throw roots::EZeroDivide();
+        ++finished;  // never reached: the error ends the handler here
+    }
+    void FailWithOtherError() {
+        ++started;
+        throw std::runtime_error("disk on fire");
+    }
+
+    QPushButton* button = nullptr;
+    int started = 0;
+    int finished = 0;
+
+    static constexpr std::array<roots::ui::ClickHandler<FailingForm>, 2> kHandlers = {{
+        {"FailWithZeroDivide", &FailingForm::FailWithZeroDivide},
+        {"FailWithOtherError", &FailingForm::FailWithOtherError},
+    }};
+};
+
+std::vector<std::string> shownErrors;
+void RecordError(std::string_view message) { shownErrors.emplace_back(message); }
+
+}  // namespace
+
+class UiWidgetsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    void ShowForm() {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+private slots:
+    void cleanup() { form.reset(); }
+
+    void resultLinesAreOneLineHeightApartAndClipped() {
+        ShowForm();
+        const QFontMetrics metrics(form->Label4->font());
+        QCOMPARE(metrics.height(), 24);  // the designed line height
+        form->Label4->setCaption(QStringLiteral("0\r0\r0\r0\r0\r0\r0\r0"));
+        const QImage image = form->Label4->grab().toImage();
+        QCOMPARE(image.size(), QSize(249, 137));
+
+        // Five whole lines and the top 17 pixels of a sixth, which holds
+        // the top of its "0"; the seventh starts below the area.
+        const std::vector<int> starts = InkRunStarts(image);
+        QCOMPARE(starts.size(), std::size_t{6});
+        for (std::size_t i = 1; i < starts.size(); ++i) QCOMPARE(starts[i] - starts[i - 1], 24);
+        QVERIFY(starts.front() < 24);
+        QVERIFY(LeftmostInk(image) <= 2);  // left aligned at the area's edge
+    }
+
+    void drawingStaysInsideTheArea() {
+        ShowForm();
+        const QRect area = form->Label4->geometry();
+        const QImage before = form->grab().toImage();
+        QString flood;
+        for (int line = 0; line < 12; ++line) flood += QString(40, u'W') + QStringLiteral(" WWW WWW\t\tW\r");
+        form->Label4->setCaption(flood);
+        const QImage after = form->grab().toImage();
+        QCOMPARE(after.size(), before.size());
+
+        int changedInside = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                const bool changed = after.pixel(x, y) != before.pixel(x, y);
+                if (!area.contains(x, y)) {
+                    QVERIFY2(!changed, qPrintable(QStringLiteral("pixel %1,%2 outside the area").arg(x).arg(y)));
+                } else if (changed) {
+                    ++changedInside;
+                }
+            }
+        }
+        QVERIFY(changedInside > 0);
+    }
+
+    void onlyADifferentCaptionRepaintsTheArea() {
+        ShowForm();
+        form->Label4->setCaption(QStringLiteral("x1= 1"));
+        PaintCounter areaPaints(form->Label4);
+        PaintCounter labelPaints(form->Label1);
+        QTest::qWait(50);  // the first text's paint is done
+
+        // The same text: nothing. Label1's repaint shows that paints did run.
+        areaPaints.count = 0;
+        labelPaints.count = 0;
+        form->Label4->setCaption(QStringLiteral("x1= 1"));
+        form->Label1->update();
+        QTRY_VERIFY(labelPaints.count > 0);
+        QCOMPARE(areaPaints.count, 0);
+
+        // A different text: the whole area, once the event loop paints.
+        form->Label4->setCaption(QStringLiteral("x1= 2"));
+        QCOMPARE(areaPaints.count, 0);
+        QTRY_VERIFY(areaPaints.count > 0);
+        QCOMPARE(areaPaints.lastRect, form->Label4->rect());
+    }
+
+    void guardEndsTheHandlerAndShowsItsError_data() {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("error kind of the calculation") << "FailWithZeroDivide" << "Floating point division by zero";
+        QTest::newRow("any other error") << "FailWithOtherError" << "disk on fire";
+    }
+
+    void guardEndsTheHandlerAndShowsItsError() {
+        QFETCH(QString, handler);
+        QFETCH(QString, message);
+        roots::ui::SetErrorDisplay(&RecordError);
+        shownErrors.clear();
+        FailingForm failing(handler.toStdString());
+        failing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+
+        for (int click = 1; click <= 2; ++click) {
+            QTest::mouseClick(failing.windowHandle(), Qt::LeftButton, {}, failing.button->geometry().center());
+            QCOMPARE(failing.started, click);  // the event loop goes on
+            QCOMPARE(shownErrors.size(), static_cast<std::size_t>(click));
+            QCOMPARE(QString::fromStdString(shownErrors.back()), message);
+        }
+        QCOMPARE(failing.finished, 0);
+        QVERIFY(!failing.button->isDown());
+        roots::ui::SetErrorDisplay(nullptr);
+    }
+
+    void layoutNamingAnUnknownHandlerIsRefused() {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, FailingForm("NoSuchHandler"));
+    }
+
+    void theLayoutBindsBothButtons() {
+        ShowForm();
+        QCOMPARE(form->Button1->property(roots::ui::kClickHandlerProperty).toString(), u"proc007");
+        QCOMPARE(form->Button2->property(roots::ui::kClickHandlerProperty).toString(), u"Button2Click");
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, form->Button1->geometry().center());
+        QVERIFY(!form->Label4->caption().isEmpty());
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, form->Button2->geometry().center());
+        QVERIFY(!form->isVisible());
+    }
+};
+
+QTEST_MAIN(UiWidgetsTest)
+#include "ui_widgets_test.moc"
