@@ -1,5 +1,5 @@
-// Division: 64 quotient bits by long division, then the half bit and the
-// remainder as sticky, one rounding.
+// Division: the 64-bit quotient of the significands, its next bit and whether
+// anything remains, then one rounding.
 #include "solver/soft/internal.h"
 
 namespace roots::soft {
@@ -27,26 +27,29 @@ Float80 Div(Float80 a, Float80 b, UnitState& unit) {
 
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
-    // The remainder has 65 bits: remainder + remainderTop · 2^64.
-    std::uint64_t remainder = x.significand;
-    bool remainderTop = false;
+    const std::uint64_t divisor = y.significand;
     std::int32_t exponent = x.exponent - y.exponent + kBias;
-    if (x.significand < y.significand) {  // quotient below 1: take one more dividend bit
-        remainderTop = true;               // bit 63 of a normalised significand
-        remainder <<= 1;
-        --exponent;
-    }
     std::uint64_t quotient = 0;
-    for (int i = 0; i < 64; ++i) {
-        const bool bit = remainderTop || remainder >= y.significand;
-        if (bit) remainder -= y.significand;
-        quotient = (quotient << 1) | (bit ? 1u : 0u);
-        remainderTop = (remainder >> 63) != 0;
-        remainder <<= 1;
+    bool half = false;
+    bool sticky = false;
+    if (x.significand < divisor) {
+        // Quotient below 1: x · 2^64 / y has exactly 64 bits; the remainder
+        // against y/2 gives the half bit.
+        const Quotient q = Divide128By64({x.significand, 0}, divisor);
+        quotient = q.quotient;
+        const std::uint64_t rest = divisor - q.remainder;  // > 0
+        half = q.remainder >= rest;
+        sticky = half ? q.remainder != rest : q.remainder != 0;
+        --exponent;
+    } else {
+        // Quotient in [1, 2): its integer bit, then (x - y) · 2^64 / y gives
+        // the 63 fraction bits and the half bit.
+        const Quotient q = Divide128By64({x.significand - divisor, 0}, divisor);
+        quotient = kIntegerBit | (q.quotient >> 1);
+        half = (q.quotient & 1) != 0;
+        sticky = q.remainder != 0;
     }
-    const bool half = remainderTop || remainder >= y.significand;
-    if (half) remainder -= y.significand;
-    const std::uint64_t extra = (half ? kIntegerBit : 0) | (remainder != 0 ? 1u : 0u);
+    const std::uint64_t extra = (half ? kIntegerBit : 0) | (sticky ? 1u : 0u);
     return RoundPackToFloat80(sign, exponent, quotient, extra, unit);
 }
 
