@@ -11,8 +11,8 @@
 // and then tests the status, turning a reported condition into the error kind
 // of that condition; as for a trapped condition, the floating-point set-up
 // runs again first. Conditions are sticky, so a checked operation also
-// reports what the unchecked operations before it raised: a calculation step
-// may compute with plain operations and end in one checked store.
+// reports what the plain operations before it raised: a calculation step may
+// compute with plain operations and end in one checked store.
 //
 // Invariant: while the mode is in force, no reported condition is left in the
 // status. The set-up clears the status, a checked operation that finds one
@@ -27,6 +27,7 @@
 
 #include "solver/extended.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace roots {
@@ -81,11 +82,25 @@ inline Extended Div(Extended a, Extended b) {
 inline Extended Sqrt(Extended a) {
     return detail::Step([=] { return roots::Sqrt(a); });
 }
+
+// The narrowing steps test the status only when their result shows that a
+// reported condition may have occurred, since reading the status is slow on
+// some processors. Each reported condition leaves such a mark: an overflow or
+// a division by zero an infinity, an invalid operation a NaN or, for the
+// rounding to an integer, INT64_MIN. So a store also reports the conditions
+// of the operations of its step, provided none of them turns an infinity or a
+// NaN back into a finite value (as x / inf would); the calculation has no such
+// operation.
 inline double StoreToDouble(Extended a) {
-    return detail::Step([=] { return roots::StoreToDouble(a); });
+    const double d = roots::StoreToDouble(a);
+    constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ULL;
+    if ((std::bit_cast<std::uint64_t>(d) & kExponentMask) == kExponentMask) RaiseReportedConditions(Status());
+    return d;
 }
 inline std::int64_t RoundToInt64(Extended a) {
-    return detail::Step([=] { return roots::RoundToInt64(a); });
+    const std::int64_t i = roots::RoundToInt64(a);
+    if (i == INT64_MIN) RaiseReportedConditions(Status());
+    return i;
 }
 
 }  // namespace checked

@@ -27,8 +27,9 @@ RootsResult SolveQuadratic(RootValues& values, std::string_view textA, std::stri
     if (d < 0) return {false, std::string(kNoRootsMessage)};
 
     // 4-5. First root; 2·a is exact, and zero when a is (0/0 or division by zero).
+    const Extended r = Sqrt(FromDouble(d));
     const Extended q = Mul(FromInt64(2), a);
-    values.x1 = checked::StoreToDouble(Div(Sub(Sqrt(FromDouble(d)), b), q));
+    values.x1 = checked::StoreToDouble(Div(Sub(r, b), q));
 
     // 6-8. Four decimals: the tie rule applies to the scaled value as a double.
     const Extended scale = FromInt64(10000);
@@ -36,8 +37,8 @@ RootsResult SolveQuadratic(RootValues& values, std::string_view textA, std::stri
     values.x1 = checked::StoreToDouble(FromInt64(checked::RoundToInt64(FromDouble(values.x1))));
     values.x1 = checked::StoreToDouble(Div(FromDouble(values.x1), scale));
 
-    // 9. Second root, from a second square root of the stored d.
-    values.x2 = checked::StoreToDouble(Div(Sub(Negate(b), Sqrt(FromDouble(d))), q));
+    // 9. Second root. Taking the square root of d again gives r once more.
+    values.x2 = checked::StoreToDouble(Div(Sub(Negate(b), r), q));
 
     // 10-11. The texts, all with the same separator.
     RootsResult result{true, {}};
