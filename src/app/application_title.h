@@ -2,9 +2,9 @@
 // at its first ".", every character after the first lower-cased. It titles
 // every error box and is the application's name.
 //
-//   "/usr/bin/roots"         -> "Roots"
+//   "/usr/bin/roots"         -> "roots"     (the first character keeps its case)
 //   "/opt/ROOTS.EXE"         -> "Roots"
-//   "/home/u/calc.old.bin"   -> "calc"      (the first character keeps its case)
+//   "/home/u/calc.old.bin"   -> "calc"
 //   "/srv/ÉTUDE"             -> "Étude"
 //   "/tmp/.hidden"           -> ""
 #pragma once

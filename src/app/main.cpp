@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "roots: cannot create the main window: %s\n", error.what());
         return 1;
     }
-    form->show();
+    roots::app::RootsApplication::ShowMainWindow(*form);
     // Closing the main window, by whatever means, ends the loop with 0.
     return application.exec();
 }

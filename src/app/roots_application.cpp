@@ -21,6 +21,11 @@ RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
     ui::SetErrorDisplay(&ShowErrorBox);
 }
 
+void RootsApplication::ShowMainWindow(QWidget& window) {
+    window.show();
+    window.activateWindow();
+}
+
 bool RootsApplication::event(QEvent* event) {
     // The next calculation reads and shows numbers with the new separator.
     if (event->type() == QEvent::LocaleChange) ReadRegionalSettings();

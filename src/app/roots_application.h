@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QWidget>
 
 namespace roots::app {
 
@@ -15,6 +16,11 @@ public:
     // application's name, which Qt also reports as its display name; a display
     // name of its own would be appended to every window title.
     RootsApplication(int& argc, char** argv, const QString& title);
+
+    // Shows the main window and makes it the active one, which puts the
+    // focus into its first control (also where no window manager activates
+    // new windows).
+    static void ShowMainWindow(QWidget& window);
 
 protected:
     bool event(QEvent* event) override;

@@ -3,13 +3,14 @@
 # The GUI tests share one Xvfb, started by the fixture test xvfb_start and
 # ended by xvfb_stop; they take turns on it (one window has the focus at a
 # time), while the other tests run in parallel.
-include_guard(GLOBAL)
 find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 
 set(ROOTS_XVFB_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/xvfb)
 set(ROOTS_XVFB_STATE ${PROJECT_BINARY_DIR}/xvfb)
 
-if(NOT TEST xvfb_start)
+get_property(xvfb_fixture_added GLOBAL PROPERTY ROOTS_XVFB_FIXTURE)
+if(NOT xvfb_fixture_added)
+  set_property(GLOBAL PROPERTY ROOTS_XVFB_FIXTURE ON)
   add_test(NAME xvfb_start COMMAND ${ROOTS_XVFB_SCRIPTS}/start-xvfb ${ROOTS_XVFB_STATE})
   set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb LABELS gui)
   add_test(NAME xvfb_stop COMMAND ${ROOTS_XVFB_SCRIPTS}/stop-xvfb ${ROOTS_XVFB_STATE})

@@ -1,0 +1,442 @@
+// The main window driven as a user would: keys and clicks through the
+// window system's input path (QTest on the QWindow, so modality and focus
+// rules apply), on a real X server, inside the program's application object.
+//
+// The executable is named ROOTS-WINDOW.test, so the application title, and
+// with it every error box title, must be "Roots-window".
+#include "Unit1.h"
+#include "app/application_title.h"
+#include "app/roots_application.h"
+#include "numtext/regional_settings.h"
+#include "solver/arithmetic_mode.h"
+#include "ui/result_area_layout.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Roots-window");
+const QString kInitialResult =
+    QStringLiteral("Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343");
+const QString kNoRoots =
+    QStringLiteral("Для данных начальных значений не возможно найти квадратные корни.");
+
+// What the error box showed, recorded while it was open.
+struct ErrorBoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int buttonCount = 0;
+    bool applicationModal = false;
+};
+
+// What a window manager sends when the user closes a window (close box,
+// Alt+F4, the taskbar's Close): WM_DELETE_WINDOW, through the X server.
+void SendWindowManagerClose(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QVERIFY(x11 != nullptr);
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    QWindow* Window() const { return form->windowHandle(); }
+    QPoint CentreOf(const QWidget* control) const { return control->geometry().center(); }
+
+    void Click(const QWidget* control) { QTest::mouseClick(Window(), Qt::LeftButton, {}, CentreOf(control)); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Window(), key, modifiers); }
+
+    void SetTexts(const QString& a, const QString& b, const QString& c) {
+        form->Edit1->setText(a);
+        form->Edit2->setText(b);
+        form->Edit3->setText(c);
+    }
+
+    // Moves the focus with Tab from Edit1, as a user would.
+    void TabTo(QWidget* control) {
+        form->Edit1->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 5 && QApplication::focusWidget() != control; ++i) Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control);
+    }
+
+    // Watches for the error box; once it is up, records it, runs whileOpen
+    // and presses its OK button.
+    void AnswerErrorBox(ErrorBoxSeen& seen, std::function<void()> whileOpen = {}) {
+        auto* timer = new QTimer(this);
+        auto* deadline = new QTimer(timer);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, timer, &QObject::deleteLater);
+        connect(timer, &QTimer::timeout, this, [&seen, whileOpen, timer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
+            timer->stop();
+            seen.shown = true;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            seen.buttonCount = static_cast<int>(box->buttons().size());
+            seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+            if (whileOpen) whileOpen();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+            }
+            if (box->isVisible()) box->done(QMessageBox::Ok);  // never leave the test hanging
+            timer->deleteLater();
+        });
+        timer->start(10);
+        deadline->start(10000);
+    }
+
+private slots:
+    void init() {
+        roots::SetDecimalSeparator('.');
+        Values = {};
+        form = std::make_unique<TForm1>();
+        QCOMPARE(Form1, form.get());
+        roots::app::RootsApplication::ShowMainWindow(*form);
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void initialState() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Расчет корней квадратного уравнения"));
+        QCOMPARE(form->frameGeometry(), QRect(297, 143, 502, 379));  // no window manager: no frame
+        QCOMPARE(form->Label1->text(), u"a=");
+        QCOMPARE(form->Label2->text(), u"b=");
+        QCOMPARE(form->Label3->text(), u"c=");
+        QCOMPARE(form->Edit1->text(), u"1");
+        QCOMPARE(form->Edit2->text(), u"10");
+        QCOMPARE(form->Edit3->text(), u"3");
+        QCOMPARE(form->Button1->text(), u"Рассчитать");
+        QCOMPARE(form->Button2->text(), u"Завершить");
+        QVERIFY(form->Label4->caption().isEmpty());
+        QCOMPARE(form->font().pixelSize(), 20);
+        QCOMPARE(form->Edit1->maxLength(), std::numeric_limits<int>::max());
+
+        // Focus in Edit1 with its text selected: typing replaces it.
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QCOMPARE(form->Edit1->selectedText(), u"1");
+        QTest::keyClicks(form->Edit1, QStringLiteral("25"));
+        QCOMPARE(form->Edit1->text(), u"25");
+    }
+
+    void controlsAtTheirDesignedPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Label4") << "Label4" << QRect(48, 192, 249, 137);
+        QTest::newRow("Edit1") << "Edit1" << QRect(128, 48, 129, 32);
+        QTest::newRow("Edit2") << "Edit2" << QRect(128, 88, 129, 32);
+        QTest::newRow("Edit3") << "Edit3" << QRect(128, 128, 129, 32);
+        QTest::newRow("Button1") << "Button1" << QRect(312, 176, 113, 25);
+        QTest::newRow("Button2") << "Button2" << QRect(312, 216, 113, 25);
+        // The caption labels are sized to their text; their corner stays.
+        QTest::newRow("Label1") << "Label1" << QRect(88, 48, 0, 24);
+        QTest::newRow("Label2") << "Label2" << QRect(88, 88, 0, 24);
+        QTest::newRow("Label3") << "Label3" << QRect(88, 128, 0, 24);
+    }
+
+    void controlsAtTheirDesignedPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        if (QFontMetrics(form->font()).height() != 24) QSKIP("this display's font is scaled");
+        const auto* control = form->findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        if (geometry.width() == 0) {
+            QCOMPARE(control->pos(), geometry.topLeft());
+            QCOMPARE(control->height(), geometry.height());
+            QVERIFY(control->geometry().right() < form->Edit1->x());  // clear of its box
+        } else {
+            QCOMPARE(control->geometry(), geometry);
+        }
+    }
+
+    void calculation_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("c");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("drawnLines");  // 0: several
+        QTest::newRow("initial texts") << "1" << "10" << "3" << kInitialResult << 3;
+        QTest::newRow("negative a swaps the roots")
+            << "-1" << "-10" << "-3"
+            << QStringLiteral("Дискриминант равен 88\rx1= -9.6904\rx2= -0.30958424017657") << 3;
+        QTest::newRow("no roots, wrapped") << "1" << "1" << "1" << kNoRoots << 0;
+    }
+
+    void calculation() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, c);
+        QFETCH(QString, result);
+        QFETCH(int, drawnLines);
+        SetTexts(a, b, c);
+        Click(form->Button1);
+        QCOMPARE(form->Label4->caption(), result);
+
+        // As drawn in the window's font at the area's width.
+        const QFontMetrics metrics(form->Label4->font());
+        const roots::ui::TextMeasure measure{
+            [&metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); },
+            8 * metrics.averageCharWidth()};
+        const auto lines = static_cast<int>(roots::ui::ResultAreaLayout(result, form->Label4->width(), measure).size());
+        if (drawnLines == 0) {
+            QVERIFY(lines > 1);
+        } else {
+            QCOMPARE(lines, drawnLines);
+        }
+
+        // Once more with the same texts: the same result.
+        Click(form->Button1);
+        QCOMPARE(form->Label4->caption(), result);
+    }
+
+    void tabOrder_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("visits");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringList{"Edit2", "Edit3", "Button1", "Button2", "Edit1"};
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab)
+                                   << QStringList{"Button2", "Button1", "Edit3", "Edit2", "Edit1"};
+    }
+
+    void tabOrder() {
+        QFETCH(int, key);
+        QFETCH(QStringList, visits);
+        form->Edit2->setText(QStringLiteral("-7.5"));
+        for (const QString& expected : visits) {
+            Press(static_cast<Qt::Key>(key));
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused != nullptr);
+            QCOMPARE(focused->objectName(), expected);
+            // A box reached by the keyboard has its whole text selected.
+            if (auto* box = qobject_cast<QLineEdit*>(focused)) QCOMPARE(box->selectedText(), box->text());
+        }
+    }
+
+    void mouseClickIntoABoxSelectsNothing() {
+        Click(form->Edit2);
+        QCOMPARE(QApplication::focusWidget(), form->Edit2);
+        QVERIFY(!form->Edit2->hasSelectedText());
+    }
+
+    void keysOnFocusedControls_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("calculates");
+        QTest::newRow("Space on Button1") << "Button1" << int(Qt::Key_Space) << 0 << true;
+        QTest::newRow("Return on Button1") << "Button1" << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("keypad Enter on Button1") << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                                 << true;
+        QTest::newRow("Shift+Return on Button1") << "Button1" << int(Qt::Key_Return) << int(Qt::ShiftModifier)
+                                                 << false;
+        QTest::newRow("Ctrl+Return on Button1") << "Button1" << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                                << false;
+        QTest::newRow("Alt+Return on Button1") << "Button1" << int(Qt::Key_Return) << int(Qt::AltModifier)
+                                               << false;
+        QTest::newRow("Esc on Button1") << "Button1" << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("Return in Edit3") << "Edit3" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("Enter in Edit1") << "Edit1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+        QTest::newRow("Esc in Edit2") << "Edit2" << int(Qt::Key_Escape) << 0 << false;
+    }
+
+    void keysOnFocusedControls() {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, calculates);
+        TabTo(form->findChild<QWidget*>(target));
+        Press(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form->Label4->caption(), calculates ? kInitialResult : QString());
+        QVERIFY(form->isVisible());
+    }
+
+    void errorBox_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("c");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a number in Edit2")
+            << "1" << "abc" << "3" << "mouse" << "'abc' is not a valid floating point value.";
+        QTest::newRow("the box's whole text, comma with a '.' separator")
+            << "1" << "1,5" << "3" << "Space" << "'1,5' is not a valid floating point value.";
+        QTest::newRow("only the first bad box") << "x" << "y" << "z" << "Return"
+                                                << "'x' is not a valid floating point value.";
+        QTest::newRow("a = 0, b = 5: 0/0") << "0" << "5" << "3" << "mouse" << "Invalid floating point operation.";
+        QTest::newRow("a = 0, b = -5") << "0" << "-5" << "3" << "mouse" << "Floating point division by zero.";
+        QTest::newRow("a beyond a double") << "1e309" << "1" << "1" << "mouse" << "Floating point overflow.";
+        QTest::newRow("overflow before the no-roots test")
+            << "1e200" << "0" << "1e200" << "mouse" << "Floating point overflow.";
+    }
+
+    void errorBox() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, c);
+        QFETCH(QString, trigger);
+        QFETCH(QString, message);
+        Click(form->Button1);  // a result to keep
+        QCOMPARE(form->Label4->caption(), kInitialResult);
+        SetTexts(a, b, c);
+
+        ErrorBoxSeen seen;
+        bool formStayedBlocked = false;
+        AnswerErrorBox(seen, [&] {
+            // While the box is open the window takes no input: no finish,
+            // no typing, no close.
+            Click(form->Button2);
+            Click(form->Edit1);
+            Press(Qt::Key_7);
+            SendWindowManagerClose(form.get());
+            QTest::qWait(100);
+            formStayedBlocked = form->isVisible() && form->Edit1->text() == a;
+        });
+        if (trigger == u"mouse") {
+            Click(form->Button1);
+        } else {
+            TabTo(form->Button1);
+            Press(trigger == u"Space" ? Qt::Key_Space : Qt::Key_Return);
+        }
+
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, message);
+        QCOMPARE(seen.title, kTitle);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen.buttonCount, 1);
+        QVERIFY(seen.applicationModal);
+        QVERIFY(formStayedBlocked);
+
+        // Afterwards: the result area as it was, the focus back, nothing held.
+        QCOMPARE(form->Label4->caption(), kInitialResult);
+        QTRY_COMPARE(QApplication::activeWindow(), form.get());
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+        QVERIFY(!form->Button1->isDown());
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        QCOMPARE(form->Edit1->text(), a);
+        QCOMPARE(form->Edit2->text(), b);
+        QCOMPARE(form->Edit3->text(), c);
+    }
+
+    void calculationAfterAnArithmeticError() {
+        SetTexts(QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("3"));
+        ErrorBoxSeen seen;
+        AnswerErrorBox(seen);
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QVERIFY(form->Label4->caption().isEmpty());
+
+        SetTexts(QStringLiteral("1"), QStringLiteral("-0.00025"), QStringLiteral("0"));
+        Click(form->Button1);
+        QCOMPARE(form->Label4->caption(),
+                 QStringLiteral("Дискриминант равен 6.25E-8\rx1= 0.0002\rx2= 5.42630481834786E-21"));
+    }
+
+    void separatorRefreshOnLocaleChange() {
+        // A made-up separator first, then the locale "C" (".") named by the
+        // environment, picked up when Qt reports the locale change.
+        roots::SetDecimalSeparator('#');
+        SetTexts(QStringLiteral("1"), QStringLiteral("2#5"), QStringLiteral("1"));
+        Click(form->Button1);
+        QCOMPARE(form->Label4->caption(),
+                 QStringLiteral("Дискриминант равен 2#25\rx1= -0#5\rx2= -2"));
+
+        const QByteArray saved = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "C");
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LocaleChange));
+        QTRY_COMPARE(roots::DecimalSeparator(), '.');
+        if (saved.isNull()) qunsetenv("LC_ALL"); else qputenv("LC_ALL", saved);
+
+        // The texts in the boxes stay, and now fail to convert.
+        ErrorBoxSeen seen;
+        AnswerErrorBox(seen);
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, u"'2#5' is not a valid floating point value.");
+
+        form->Edit2->setText(QStringLiteral("2.5"));
+        Click(form->Button1);
+        QCOMPARE(form->Label4->caption(),
+                 QStringLiteral("Дискриминант равен 2.25\rx1= -0.5\rx2= -2"));
+    }
+
+    // Last: each row ends the application's event loop.
+    void closingEndsTheEventLoopWithZero_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("finish button, mouse") << "mouse";
+        QTest::newRow("finish button, Space") << "Space";
+        QTest::newRow("finish button, Return") << "Return";
+        QTest::newRow("window manager's close request (WM_DELETE_WINDOW)") << "close";
+    }
+
+    void closingEndsTheEventLoopWithZero() {
+        QFETCH(QString, how);
+        QTimer::singleShot(0, this, [this, how] {
+            if (how == u"mouse") {
+                Click(form->Button2);
+            } else if (how == u"close") {
+                SendWindowManagerClose(form.get());
+            } else {
+                TabTo(form->Button2);
+                Press(how == u"Space" ? Qt::Key_Space : Qt::Key_Return);
+            }
+        });
+        QTimer hang;  // a loop that does not end fails the row instead of the run
+        hang.setSingleShot(true);
+        connect(&hang, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        hang.start(10000);
+        const int code = QApplication::exec();
+        hang.stop();
+        QCOMPARE(code, 0);
+        QVERIFY(!form->isVisible());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    roots::FloatingPointSetup();
+    roots::app::RootsApplication application(
+        argc, argv, roots::app::ApplicationTitleFromPath(roots::app::ExecutablePath()));
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
