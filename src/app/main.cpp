@@ -30,6 +30,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "roots: cannot create the main window: %s\n", error.what());
         return 1;
     }
+    // Linux has one entry per window, named by its caption; taskbars that
+    // use the icon name show the application title, as a taskbar entry should.
+    form->setWindowIconText(QApplication::applicationName());
     roots::app::RootsApplication::ShowMainWindow(*form);
     // Closing the main window, by whatever means, ends the loop with 0.
     return application.exec();
