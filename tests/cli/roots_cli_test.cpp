@@ -205,6 +205,15 @@ TEST(RootsCliUsage, HelpAndVersion) {
     EXPECT_EQ(version.err, "");
 }
 
+TEST(RootsCliUsage, ReadFailureExitsThree) {
+    ProcessOptions directory;
+    directory.stdinPath = "/";
+    const ProcessResult r = Cli({"--batch"}, directory);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "roots-cli: reading standard input: Is a directory\n");
+}
+
 TEST(RootsCliUsage, WriteFailureExitsThree) {
     ProcessOptions full = WithInput("1\t10\t3\n");
     full.stdoutPath = "/dev/full";

@@ -66,7 +66,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     Pipe in, out, err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    if (options.stdinPath.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdinPath.c_str(), O_RDONLY, 0);
+    }
     if (options.stdoutPath.empty()) {
         posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     } else {

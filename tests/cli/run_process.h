@@ -21,7 +21,9 @@ struct ProcessOptions {
     // Replace the caller's LC_ALL, LC_* and LANG, so that no test depends on
     // the machine's locale settings.
     std::vector<std::string> localeEnvironment = {"LC_ALL=C"};
-    // If not empty, standard output goes to this file instead of a pipe.
+    // If not empty, standard input comes from this file instead of input,
+    // and standard output goes to this file instead of a pipe.
+    std::string stdinPath;
     std::string stdoutPath;
 };
 
