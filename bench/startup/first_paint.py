@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Times window programs from launch to their first complete paint, in
+alternating runs on the X display in $DISPLAY.
+
+The first paint is over when the program's windows have been damaged (drawn
+into) and then stay quiet for --quiet seconds; its time is that of the last
+damage event. Also reported per program: peak resident memory (VmHWM) once
+painted, and the processor time it uses while idle afterwards.
+
+    first_paint.py --runs 20 NAME=PROGRAM NAME=PROGRAM
+"""
+import argparse
+import ctypes
+import ctypes.util
+import os
+import select
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+CREATE_NOTIFY, MAP_NOTIFY = 16, 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+DAMAGE_REPORT_RAW_RECTANGLES = 0
+
+xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+xdamage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
+xlib.XPending.argtypes = [ctypes.c_void_p]
+xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+xlib.XFlush.argtypes = [ctypes.c_void_p]
+xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+xdamage.XDamageCreate.restype = ctypes.c_ulong
+xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+# A damage object may outlive its window; errors about it are not ours to report.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+xlib.XSetErrorHandler(ERROR_HANDLER)
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def run_once(display, root, damage_base, program, quiet, idle):
+    event = ctypes.create_string_buffer(192)
+    start = time.monotonic()
+    process = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    mapped = last_damage = None
+    fd = xlib.XConnectionNumber(display)
+    deadline = start + 20
+    while time.monotonic() < deadline:
+        while xlib.XPending(display):
+            xlib.XNextEvent(display, event)
+            now = time.monotonic()
+            kind = struct.unpack_from("i", event.raw, 0)[0]
+            if kind == CREATE_NOTIFY:
+                window = struct.unpack_from("L", event.raw, 40)[0]
+                xdamage.XDamageCreate(display, window, DAMAGE_REPORT_RAW_RECTANGLES)
+                xlib.XFlush(display)
+            elif kind == MAP_NOTIFY and mapped is None:
+                mapped = now
+            elif kind == damage_base:
+                last_damage = now
+        if last_damage is not None and time.monotonic() - last_damage >= quiet:
+            break
+        select.select([fd], [], [], 0.02)
+    if last_damage is None:
+        process.kill()
+        raise RuntimeError(f"{program}: no paint seen")
+    peak = peak_rss_kib(process.pid)
+    before = cpu_ticks(process.pid)
+    time.sleep(idle)
+    idle_ticks = cpu_ticks(process.pid) - before
+    process.terminate()
+    process.wait()
+    xlib.XSync(display, 1)  # drop what the closing windows sent
+    return (mapped - start) * 1000, (last_damage - start) * 1000, peak, idle_ticks
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--quiet", type=float, default=0.3, help="seconds without damage that end a paint")
+    parser.add_argument("--idle", type=float, default=2.0, help="seconds of idle time measured")
+    parser.add_argument("programs", nargs=2, metavar="NAME=PROGRAM")
+    args = parser.parse_args()
+    programs = [p.split("=", 1) for p in args.programs]
+
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        sys.exit("first_paint.py: cannot open the display")
+    base, error = ctypes.c_int(), ctypes.c_int()
+    if not xdamage.XDamageQueryExtension(display, ctypes.byref(base), ctypes.byref(error)):
+        sys.exit("first_paint.py: the X server has no DAMAGE extension")
+    root = xlib.XDefaultRootWindow(display)
+    xlib.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY_MASK)
+    xlib.XSync(display, 1)
+
+    results = {name: [] for name, _ in programs}
+    run_once(display, root, base.value, programs[0][1], args.quiet, 0.1)  # warm the caches
+    for run in range(args.runs):
+        order = programs if run % 2 == 0 else programs[::-1]
+        for name, program in order:
+            results[name].append(run_once(display, root, base.value, program, args.quiet, args.idle))
+
+    print(f"{args.runs} alternating runs each; medians (min .. max)")
+    print(f"{'program':>16} {'mapped ms':>24} {'painted ms':>24} {'peak RSS KiB':>26} {'idle ticks':>11}")
+    medians = {}
+    for name, rows in results.items():
+        columns = list(zip(*rows))
+        medians[name] = [statistics.median(c) for c in columns]
+        cells = [f"{statistics.median(c):8.1f} ({min(c):6.1f} ..{max(c):6.1f})" for c in columns[:2]]
+        cells.append(f"{statistics.median(columns[2]):8.0f} ({min(columns[2]):7.0f} ..{max(columns[2]):7.0f})")
+        print(f"{name:>16} {cells[0]:>24} {cells[1]:>24} {cells[2]:>26} {max(columns[3]):>11}")
+    (first, _), (second, _) = programs
+    print(f"ratio {first}/{second}: painted {medians[first][1] / medians[second][1]:.3f}, "
+          f"peak memory {medians[first][2] / medians[second][2]:.3f}")
+
+
+if __name__ == "__main__":
+    main()

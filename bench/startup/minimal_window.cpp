@@ -1,0 +1,38 @@
+// The yardstick for the start-up benchmark: a plain Qt window with the same
+// nine controls, texts, font and places as the program's, and nothing else.
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Расчет корней квадратного уравнения"));
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setStretch(QFont::SemiCondensed);
+    font.setPixelSize(20);
+    window.setFont(font);
+    const auto label = [&window](const char* text, int x, int y, int w, int h) {
+        (new QLabel(QString::fromUtf8(text), &window))->setGeometry(x, y, w, h);
+    };
+    label("a=", 88, 48, 29, 24);
+    label("b=", 88, 88, 29, 24);
+    label("c=", 88, 128, 28, 24);
+    label("", 48, 192, 249, 137);
+    const auto edit = [&window](const char* text, int y) {
+        (new QLineEdit(QString::fromUtf8(text), &window))->setGeometry(128, y, 129, 32);
+    };
+    edit("1", 48);
+    edit("10", 88);
+    edit("3", 128);
+    (new QPushButton(QStringLiteral("Рассчитать"), &window))->setGeometry(312, 176, 113, 25);
+    (new QPushButton(QStringLiteral("Завершить"), &window))->setGeometry(312, 216, 113, 25);
+    window.setGeometry(297, 143, 502, 379);
+    window.show();
+    window.activateWindow();
+    return application.exec();
+}
