@@ -3,6 +3,7 @@
 #include "app/application_title.h"
 #include "app/display_check.h"
 #include "app/roots_application.h"
+#include "app/session_end.h"
 #include "numtext/regional_settings.h"
 #include "solver/arithmetic_mode.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
     int qtArgc = argc > 0 ? 1 : 0;
     roots::app::RootsApplication application(
         qtArgc, argv, roots::app::ApplicationTitleFromPath(roots::app::ExecutablePath()));
+
+    roots::app::QuitOnSessionEnd(application);
 
     std::unique_ptr<TForm1> form;
     try {
