@@ -17,7 +17,8 @@
 // up, towards zero) and precision control (bits 8-9: 24, 53 or 64 bits; it
 // applies to add, subtract, multiply, divide and square root, as on the x87).
 // Every condition is treated as masked: the x87 would trap on an unmasked one,
-// which this unit cannot imitate, so the setters refuse such a control word.
+// which this unit does not imitate (IsSupportedControlWord; the backend's
+// SetControlWord refuses other control words in debug builds).
 #pragma once
 
 #include "solver/unit_conditions.h"

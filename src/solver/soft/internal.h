@@ -99,6 +99,44 @@ inline U128 ShiftRightJamming(U128 x, std::int32_t n) {
     return {0, (x.high | x.low) != 0 ? 1u : 0u};
 }
 
+inline U128 ShiftLeft(U128 x, int n) {
+    if (n == 0) return x;
+    if (n < 64) return {(x.high << n) | (x.low >> (64 - n)), x.low << n};
+    return {x.low << (n - 64), 0};
+}
+
+// floor(n / d) and n mod d for n < d · 2^64 (n.high < d) and d with bit 63
+// set: two 32-bit quotient digits, each estimated from d's top half and
+// corrected (Knuth's algorithm D: the estimate is at most 2 too large).
+struct Quotient {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+
+inline std::uint64_t QuotientDigit(std::uint64_t top, std::uint64_t nextDigit, std::uint64_t d, std::uint64_t& remainder) {
+    std::uint64_t q = top / (d >> 32);
+    if (q > 0xFFFFFFFFu) q = 0xFFFFFFFFu;
+    const U128 partial{top >> 32, (top << 32) | nextDigit};
+    U128 product = Multiply64(q, d);
+    while (LessThan(partial, product)) {
+        --q;
+        product = Subtract(product, {0, d});
+    }
+    remainder = Subtract(partial, product).low;
+    return q;
+}
+
+inline Quotient Divide128By64(U128 n, std::uint64_t d) {
+    std::uint64_t remainder = 0;
+    const std::uint64_t high = QuotientDigit(n.high, n.low >> 32, d, remainder);
+    const std::uint64_t low = QuotientDigit(remainder, n.low & 0xFFFFFFFFu, d, remainder);
+    return {(high << 32) | low, remainder};
+}
+
+inline int LeadingZeros(U128 x) {
+    return x.high != 0 ? std::countl_zero(x.high) : 64 + std::countl_zero(x.low);
+}
+
 // ---- Control word fields ----
 
 enum class Rounding { kNearestEven = 0, kDown = 1, kUp = 2, kTowardZero = 3 };
@@ -182,44 +220,3 @@ inline Float80 InvalidResult(UnitState& unit) {
 
 }  // namespace roots::soft::detail
 
-namespace roots::soft::detail {
-
-inline U128 ShiftLeft(U128 x, int n) {
-    if (n == 0) return x;
-    if (n < 64) return {(x.high << n) | (x.low >> (64 - n)), x.low << n};
-    return {x.low << (n - 64), 0};
-}
-
-// floor(n / d) and n mod d for n < d · 2^64 (n.high < d) and d with bit 63
-// set: two 32-bit quotient digits, each estimated from d's top half and
-// corrected (Knuth's algorithm D: the estimate is at most 2 too large).
-struct Quotient {
-    std::uint64_t quotient;
-    std::uint64_t remainder;
-};
-
-inline std::uint64_t QuotientDigit(std::uint64_t top, std::uint64_t nextDigit, std::uint64_t d, std::uint64_t& remainder) {
-    std::uint64_t q = top / (d >> 32);
-    if (q > 0xFFFFFFFFu) q = 0xFFFFFFFFu;
-    const U128 partial{top >> 32, (top << 32) | nextDigit};
-    U128 product = Multiply64(q, d);
-    while (LessThan(partial, product)) {
-        --q;
-        product = Subtract(product, {0, d});
-    }
-    remainder = Subtract(partial, product).low;
-    return q;
-}
-
-inline Quotient Divide128By64(U128 n, std::uint64_t d) {
-    std::uint64_t remainder = 0;
-    const std::uint64_t high = QuotientDigit(n.high, n.low >> 32, d, remainder);
-    const std::uint64_t low = QuotientDigit(remainder, n.low & 0xFFFFFFFFu, d, remainder);
-    return {(high << 32) | low, remainder};
-}
-
-inline int LeadingZeros(U128 x) {
-    return x.high != 0 ? std::countl_zero(x.high) : 64 + std::countl_zero(x.low);
-}
-
-}  // namespace roots::soft::detail

@@ -33,9 +33,11 @@ struct Root {
 };
 
 Root SquareRoot128(U128 r) {
-    // y = floor(sqrt(r.high)) · 2^32 is at most 2^32 below sqrt(r) and at
-    // least 2^63, so one Newton step y + (r - y^2) / 2y lands within one of
-    // sqrt(r); (r - y^2) < 2^34 · y, so the division's quotient fits.
+    // y = floor(sqrt(r.high)) · 2^32 is below sqrt(r) by less than 2^32 and
+    // at least 2^63, so one Newton step y + (r - y^2) / 2y overshoots by less
+    // than (2^32)^2 / 2^64 = 1: its floor is floor(sqrt(r)) or one more (the
+    // loop upwards is a guard that the bound never needs). r - y^2 is below
+    // 2^34 · y, so the division's quotient fits.
     const std::uint64_t y = SquareRoot64(r.high) << 32;
     const Quotient step = Divide128By64(Subtract(r, Multiply64(y, y)), y);
     std::uint64_t root = y + (step.quotient >> 1);
