@@ -27,7 +27,7 @@ namespace {
 using testing::OperandSource;
 
 enum class Operation {
-    kAdd, kSub, kMul, kDiv, kSqrt, kRoundToIntegral, kStoreToDouble, kRoundToInt64, kFromDouble, kCompare,
+    kAdd, kSub, kMul, kDiv, kSqrt, kRoundToIntegral, kStoreToDouble, kRoundToInt64, kFromDouble, kFromInt64, kCompare,
 };
 
 std::string NameOf(Operation op) {
@@ -41,6 +41,7 @@ std::string NameOf(Operation op) {
         case Operation::kStoreToDouble: return "StoreToDouble";
         case Operation::kRoundToInt64: return "RoundToInt64";
         case Operation::kFromDouble: return "FromDouble";
+        case Operation::kFromInt64: return "FromInt64";
         case Operation::kCompare: return "Compare";
     }
     return "?";
@@ -125,6 +126,7 @@ Outcome RunX87(Operation op, Float80 a, Float80 b) {
             std::memcpy(&d, &a.significand, sizeof d);
             return FromX87(roots::FromDouble(d));
         }
+        case Operation::kFromInt64: return FromX87(roots::FromInt64(static_cast<std::int64_t>(a.significand)));
         case Operation::kCompare: {
             // Equal's conditions in the low byte, Less's above them. The
             // backend's comparisons are plain C++ operators, which the
@@ -160,6 +162,7 @@ Outcome RunSoft(Operation op, Float80 a, Float80 b, std::uint16_t controlWord) {
             return {0, BitsOf(i), unit.status};
         }
         case Operation::kFromDouble: return Settled(FromDoubleBits(a.significand, unit), unit);
+        case Operation::kFromInt64: return Settled(FromInt64(static_cast<std::int64_t>(a.significand)), unit);
         case Operation::kCompare: {
             const bool equal = Equal(a, b, unit);
             const unsigned equalStatus = unit.status;
@@ -211,6 +214,10 @@ OperandPair NextOperands(Operation op, OperandSource& source) {
             break;
         case Operation::kFromDouble:
             a.significand = shape < 50 ? source.Bits64() : (a.significand >> 11) | (std::uint64_t{source.Below(4096)} << 52);
+            break;
+        case Operation::kFromInt64:  // integers of every width, and both signs
+            a.significand = source.Bits64() >> source.Below(64);
+            if (source.Below(2) == 0) a.significand = 0 - a.significand;
             break;
         default: break;
     }
@@ -293,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, Differential,
                          ::testing::Values(Operation::kAdd, Operation::kSub, Operation::kMul, Operation::kDiv,
                                            Operation::kSqrt, Operation::kRoundToIntegral,
                                            Operation::kStoreToDouble, Operation::kRoundToInt64,
-                                           Operation::kFromDouble, Operation::kCompare),
+                                           Operation::kFromDouble, Operation::kFromInt64, Operation::kCompare),
                          [](const ::testing::TestParamInfo<Operation>& param) { return NameOf(param.param); });
 
 }  // namespace
