@@ -96,13 +96,11 @@ private:
         QCOMPARE(QApplication::focusWidget(), control);
     }
 
-    // Watches for the error box; once it is up, records it, runs whileOpen
-    // and presses its OK button.
-    void AnswerErrorBox(ErrorBoxSeen& seen, std::function<void()> whileOpen = {}) {
-        auto* timer = new QTimer(this);
-        auto* deadline = new QTimer(timer);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, timer, &QObject::deleteLater);
+    // Watches for the error box while the returned watcher lives; once the
+    // box is up, records it, runs whileOpen and presses its OK button.
+    [[nodiscard]] std::unique_ptr<QTimer> AnswerErrorBox(ErrorBoxSeen& seen, std::function<void()> whileOpen = {}) {
+        auto watcher = std::make_unique<QTimer>();
+        QTimer* timer = watcher.get();
         connect(timer, &QTimer::timeout, this, [&seen, whileOpen, timer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
@@ -119,10 +117,9 @@ private:
                 QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
             }
             if (box->isVisible()) box->done(QMessageBox::Ok);  // never leave the test hanging
-            timer->deleteLater();
         });
         timer->start(10);
-        deadline->start(10000);
+        return watcher;
     }
 
 private slots:
@@ -320,7 +317,7 @@ private slots:
 
         ErrorBoxSeen seen;
         bool formStayedBlocked = false;
-        AnswerErrorBox(seen, [&] {
+        const auto watcher = AnswerErrorBox(seen, [&] {
             // While the box is open the window takes no input: no finish,
             // no typing, no close.
             Click(form->Button2);
@@ -360,7 +357,7 @@ private slots:
     void calculationAfterAnArithmeticError() {
         SetTexts(QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("3"));
         ErrorBoxSeen seen;
-        AnswerErrorBox(seen);
+        const auto watcher = AnswerErrorBox(seen);
         Click(form->Button1);
         QVERIFY(seen.shown);
         QVERIFY(form->Label4->caption().isEmpty());
@@ -388,7 +385,7 @@ private slots:
 
         // The texts in the boxes stay, and now fail to convert.
         ErrorBoxSeen seen;
-        AnswerErrorBox(seen);
+        const auto watcher = AnswerErrorBox(seen);
         Click(form->Button1);
         QVERIFY(seen.shown);
         QCOMPARE(seen.text, u"'2#5' is not a valid floating point value.");
