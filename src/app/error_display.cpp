@@ -1,5 +1,7 @@
 #include "app/error_display.h"
 
+#include "solver/error_text.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -7,10 +9,9 @@
 
 namespace roots::app {
 
-QString WithFullStop(const QString& message) {
-    constexpr char16_t kFullStop = u'.';
-    if (message.isEmpty() || message.back().unicode() <= kFullStop) return message;
-    return message + QChar(kFullStop);
+QString ErrorBoxText(std::string_view message) {
+    const std::string text = ErrorDisplayText(message);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void ShowErrorBox(std::string_view message) {
@@ -19,7 +20,7 @@ void ShowErrorBox(std::string_view message) {
 
     const QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    WithFullStop(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))),
+                    ErrorBoxText(message),
                     QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);

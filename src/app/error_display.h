@@ -8,12 +8,12 @@
 
 namespace roots::app {
 
-// The message as the box shows it: one "." appended unless the last character
-// is a control character, a space, one of ! " # $ % & ' ( ) * + , - or "."
-// itself (codes 1 to 46). An empty message stays empty.
+// The text the box shows for a message (UTF-8): one "." appended unless the
+// last character is a control character, a space, one of ! " # $ % & ' ( ) * +
+// , - or "." itself (codes 1 to 46). An empty message stays empty.
 //   "Floating point overflow" -> "Floating point overflow."
 //   "Done."  -> "Done."     "(x)" -> "(x)"     "x/" -> "x/."     "Ошибка" -> "Ошибка."
-QString WithFullStop(const QString& message);
+QString ErrorBoxText(std::string_view message);
 
 // Shows message (UTF-8) in the error box: error icon, one OK button, the
 // application name as title. Modal for the whole program while open: the

@@ -6,7 +6,7 @@
 #include <QTest>
 
 using roots::app::ApplicationTitleFromPath;
-using roots::app::WithFullStop;
+using roots::app::ErrorBoxText;
 
 class AppRulesTest : public QObject {
     Q_OBJECT
@@ -55,7 +55,7 @@ private slots:
     void fullStop() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(WithFullStop(message), shown);
+        QCOMPARE(ErrorBoxText(message.toStdString()), shown);
     }
 };
 
