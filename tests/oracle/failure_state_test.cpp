@@ -1,0 +1,176 @@
+// The state a failing calculation leaves behind. After an arithmetic error
+// the floating-point set-up has run again: control word of the arithmetic
+// mode, no conditions pending, and (on the x87) an empty register stack. After
+// a conversion error the mode is in force and the status clear. The
+// module-level values are the ones the failing step's row of the failure
+// table names, with the bits the oracle computes; the others keep what the
+// calculation before left in them.
+#include "oracle/mpfr_oracle.h"
+
+#include "solver/arithmetic_mode.h"
+#include "solver/errors.h"
+#include "solver/roots.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace roots::oracle {
+namespace {
+
+struct UnitState {
+    std::uint16_t controlWord;
+    unsigned conditions;
+    bool stackEmpty;  // always true for the software backend, which has no stack
+};
+
+UnitState ReadUnitState() {
+    UnitState state{ControlWord(), Status(), true};
+#if !ROOTS_SOFT_EXTENDED
+    // The environment: control word, status word (stack top in bits 11..13),
+    // tag word (2 bits per register, 11 = empty). Storing it masks every
+    // condition, so it is loaded straight back.
+    unsigned char environment[28];
+    asm volatile("fnstenv %0\n\tfldenv %0" : "+m"(environment));
+    std::uint16_t statusWord, tagWord;
+    std::memcpy(&statusWord, environment + 4, 2);
+    std::memcpy(&tagWord, environment + 8, 2);
+    state.stackEmpty = tagWord == 0xFFFF && (statusWord & 0x3800) == 0;
+#endif
+    return state;
+}
+
+::testing::AssertionResult IsStartUpState(const UnitState& s) {
+    if (s.controlWord == kArithmeticModeControlWord && s.conditions == 0 && s.stackEmpty)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << "control word 0x" << s.controlWord << ", conditions 0x"
+                                         << s.conditions << (s.stackEmpty ? "" : ", registers in use");
+}
+
+Outcome OutcomeOf(const Exception& e) {
+    if (dynamic_cast<const EConvertError*>(&e)) return Outcome::kConvertError;
+    if (dynamic_cast<const EInvalidOp*>(&e)) return Outcome::kInvalidOp;
+    if (dynamic_cast<const EZeroDivide*>(&e)) return Outcome::kZeroDivide;
+    if (dynamic_cast<const EOverflow*>(&e)) return Outcome::kOverflow;
+    return Outcome::kRoots;  // no kind of the calculation's
+}
+
+std::vector<std::uint64_t> BitsOf(const RootValues& v) {
+    return {std::bit_cast<std::uint64_t>(v.a), std::bit_cast<std::uint64_t>(v.b), std::bit_cast<std::uint64_t>(v.c),
+            std::bit_cast<std::uint64_t>(v.x1), std::bit_cast<std::uint64_t>(v.x2)};
+}
+
+// One row of the failure table per case, with the values the row says the
+// failing step has written.
+struct FailureRow {
+    const char *a, *b, *c;
+    Outcome outcome;
+    unsigned written;  // bit i: RootValues field i
+    const char* step;
+};
+
+constexpr unsigned kA = 1, kB = 2, kC = 4, kX1 = 8;
+
+const std::vector<FailureRow>& FailureRows() {
+    static const std::vector<FailureRow> rows = {
+        {"1,5", "1", "1", Outcome::kConvertError, 0, "step 1, Edit1 not a number"},
+        {"1e309", "1", "1", Outcome::kOverflow, 0, "step 1, a beyond the double range"},
+        {"1", "x", "1", Outcome::kConvertError, kA, "step 1, Edit2 not a number"},
+        {"1e-400", "x", "1", Outcome::kConvertError, kA, "step 1, Edit2, after a store that underflowed"},
+        {"1", "-1e4932", "1", Outcome::kOverflow, kA, "step 1, b beyond the double range"},
+        {"1", "2", "1e4933", Outcome::kConvertError, kA | kB, "step 1, Edit3 overflows the extended range"},
+        {"1", "2", "-1e309", Outcome::kOverflow, kA | kB, "step 1, c beyond the double range"},
+        {"1", "1.35e154", "0", Outcome::kOverflow, kA | kB | kC, "step 2, d too large"},
+        {"-1e200", "0", "1e200", Outcome::kOverflow, kA | kB | kC, "step 2, d too large and positive"},
+        {"1e200", "0", "1e200", Outcome::kOverflow, kA | kB | kC, "step 2, d too large and negative"},
+        {"0", "5", "3", Outcome::kInvalidOp, kA | kB | kC, "step 5, 0/0"},
+        {"-0", "0", "-3", Outcome::kInvalidOp, kA | kB | kC, "step 5, 0/0 with signed zeros"},
+        {"0", "-5", "3", Outcome::kZeroDivide, kA | kB | kC, "step 5, x/0"},
+        {"1e-300", "-1e10", "1", Outcome::kOverflow, kA | kB | kC, "step 5, the first root too large"},
+        {"1e-295", "-1e10", "1", Outcome::kOverflow, kA | kB | kC | kX1, "step 6, the scaled root too large"},
+        {"1e-290", "-1e10", "1", Outcome::kInvalidOp, kA | kB | kC | kX1, "step 7, beyond the 64-bit integers"},
+        {"-1", "-1e15", "0", Outcome::kInvalidOp, kA | kB | kC | kX1, "step 7, below -2^63"},
+        {"1e-300", "1e10", "1", Outcome::kOverflow, kA | kB | kC | kX1, "step 9, the second root too large"},
+    };
+    return rows;
+}
+
+class FailureStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { FloatingPointSetup(); }
+    void TearDown() override { FloatingPointSetup(); }
+};
+
+// The oracle agrees with the table on the kind and on what is written, so
+// the bit comparisons below compare with the right values.
+TEST_F(FailureStateTest, TheOracleFollowsTheFailureTable) {
+    for (const FailureRow& row : FailureRows()) {
+        const Calculation expected = Solve(row.a, row.b, row.c, '.');
+        EXPECT_EQ(expected.outcome, row.outcome) << row.step;
+        EXPECT_EQ(expected.written, row.written) << row.step;
+    }
+}
+
+// After each row, from a unit with masked conditions still pending from the
+// calculation before (inexact, underflow and denormal from a result that
+// underflows), and after a calculation whose values the failing one must
+// partly keep.
+TEST_F(FailureStateTest, EveryErrorKindLeavesTheStartUpStateAndTheTablesValues) {
+    const char* const before[][3] = {{"1", "10", "3"}, {"1e-200", "0", "1e-200"}, {"1", "1e-160", "0"}};
+    for (const auto& previous : before) {
+        for (const FailureRow& row : FailureRows()) {
+            RootValues values;
+            const RootsResult first = SolveQuadratic(values, previous[0], previous[1], previous[2], '.');
+            ASSERT_TRUE(first.hasRoots) << previous[0];
+            const std::vector<std::uint64_t> kept = BitsOf(values);
+
+            const Calculation expected = Solve(row.a, row.b, row.c, '.');
+            Outcome outcome = Outcome::kRoots;
+            try {
+                (void)SolveQuadratic(values, row.a, row.b, row.c, '.');
+            } catch (const Exception& e) {
+                outcome = OutcomeOf(e);
+            }
+            const UnitState state = ReadUnitState();
+            const std::string what = std::string(row.step) + ", after " + previous[0] + " " + previous[1] + " " + previous[2];
+            EXPECT_EQ(outcome, row.outcome) << what;
+            EXPECT_TRUE(IsStartUpState(state)) << what;
+
+            const std::vector<std::uint64_t> now = BitsOf(values);
+            for (unsigned i = 0; i < Calculation::kValueCount; ++i) {
+                const std::uint64_t want = (expected.written >> i) & 1 ? expected.values[i] : kept[i];
+                EXPECT_EQ(now[i], want) << what << ": value " << i;
+            }
+        }
+    }
+}
+
+// Failures one after another, with successes and the no-roots message
+// between them: each good calculation gives the oracle's text, so nothing of
+// a failure (rounding, masks, pending conditions, register contents) reaches
+// the next one.
+TEST_F(FailureStateTest, AlternatingFailuresAndSuccessesStayExact) {
+    const char* const good[][3] = {{"1", "10", "3"}, {"1", "-0.00025", "0"}, {"-1", "-922337203685477.5808", "0"},
+                                   {"2", "-3.0000000000000004", "1.0000000000000002"}};
+    RootValues values;
+    for (int round = 0; round < 3; ++round) {
+        for (const FailureRow& row : FailureRows()) {
+            EXPECT_ANY_THROW(SolveQuadratic(values, row.a, row.b, row.c, '.')) << row.step;
+            EXPECT_TRUE(IsStartUpState(ReadUnitState())) << row.step;
+            EXPECT_FALSE(SolveQuadratic(values, "1", "1", "1", '.').hasRoots);
+            for (const auto& g : good) {
+                const RootsResult result = SolveQuadratic(values, g[0], g[1], g[2], '.');
+                EXPECT_EQ(result.text, Solve(g[0], g[1], g[2], '.').text) << g[0] << " " << g[1] << " " << g[2]
+                                                                          << " after " << row.step;
+                EXPECT_EQ(ControlWord(), kArithmeticModeControlWord);
+                EXPECT_EQ(Status() & kReportedConditions, 0u);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace roots::oracle
