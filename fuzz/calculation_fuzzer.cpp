@@ -1,0 +1,83 @@
+// The whole calculation on any three texts: the first byte is the decimal
+// separator, the rest holds the texts of a, b and c separated by line feeds
+// (missing ones are empty). The calculation must return a result text or
+// raise exactly one of the four error kinds with its message, never anything
+// else; afterwards the control word must be the arithmetic mode's with no
+// reported condition pending (none at all after an error). Result, error
+// kind, message and the module-level values left behind must be the MPFR
+// oracle's, bit for bit.
+#include "fuzz_support.h"
+
+#include "solver/arithmetic_mode.h"
+#include "solver/errors.h"
+#include "solver/roots.h"
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+using namespace roots;
+using oracle::Outcome;
+
+Outcome KindOf(std::string_view input, const Exception& e) {
+    const std::type_info& type = typeid(e);
+    if (type == typeid(EConvertError)) return Outcome::kConvertError;
+    if (type == typeid(EInvalidOp)) return Outcome::kInvalidOp;
+    if (type == typeid(EZeroDivide)) return Outcome::kZeroDivide;
+    if (type == typeid(EOverflow)) return Outcome::kOverflow;
+    fuzz::Fail(input, std::string("an error of another kind: ") + type.name());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool setUp = (FloatingPointSetup(), true);
+    (void)setUp;
+    if (size == 0) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const char separator = input[0];
+    std::string_view rest = input.substr(1);
+    std::string_view texts[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? rest.find('\n') : std::string_view::npos;
+        texts[i] = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+
+    constexpr std::uint64_t kUntouched = 0x7FF8DEAD0000BEEFULL;
+    const double untouched = std::bit_cast<double>(kUntouched);
+    RootValues values{untouched, untouched, untouched, untouched, untouched};
+    Outcome outcome = Outcome::kRoots;
+    std::string text;
+    try {
+        const RootsResult result = SolveQuadratic(values, texts[0], texts[1], texts[2], separator);
+        outcome = result.hasRoots ? Outcome::kRoots : Outcome::kNoRoots;
+        text = result.text;
+    } catch (const Exception& e) {
+        outcome = KindOf(input, e);
+        text = e.Message();
+    } catch (...) {
+        fuzz::Fail(input, "the calculation raised something that is not an error of the calculation");
+    }
+    const bool error = outcome != Outcome::kRoots && outcome != Outcome::kNoRoots;
+    if (ControlWord() != kArithmeticModeControlWord) fuzz::Fail(input, "the control word is not the arithmetic mode's");
+    if ((Status() & kReportedConditions) != 0 || (error && Status() != 0))
+        fuzz::Fail(input, "conditions left in the status after " + std::string(oracle::OutcomeName(outcome)));
+
+    const oracle::Calculation expected = oracle::Solve(texts[0], texts[1], texts[2], separator);
+    if (outcome != expected.outcome)
+        fuzz::Fail(input, std::string(oracle::OutcomeName(outcome)) + ", the oracle " + oracle::OutcomeName(expected.outcome));
+    const std::string expectedText = error ? oracle::OutcomeMessage(outcome, texts[expected.badText]) : expected.text;
+    if (text != expectedText) fuzz::Fail(input, oracle::Quoted(text) + ", the oracle " + oracle::Quoted(expectedText));
+    const double* got[] = {&values.a, &values.b, &values.c, &values.x1, &values.x2};
+    for (unsigned i = 0; i < oracle::Calculation::kValueCount; ++i) {
+        const std::uint64_t want = (expected.written >> i) & 1 ? expected.values[i] : kUntouched;
+        if (std::bit_cast<std::uint64_t>(*got[i]) != want)
+            fuzz::Fail(input, "module-level value " + std::to_string(i) + " differs from the oracle's after " +
+                                  oracle::OutcomeName(outcome));
+    }
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The number display on any bit pattern: the first byte is the decimal
+// separator, the next eight a double, the next ten an extended value (short
+// inputs are padded with zero bytes). For both: the text follows the general
+// layout's grammar within its length (22 characters for a double, 23 for an
+// extended value), the separator is the only thing that changes with it,
+// the text reads back through the coefficient conversion to within one unit
+// of its 15th digit, it is the MPFR oracle's text, and the control word is
+// left alone. A double must come out the same through both of its paths.
+#include "fuzz_support.h"
+
+#include "numtext/coefficient_text.h"
+#include "numtext/display_text.h"
+#include "solver/arithmetic_mode.h"
+#include "solver/errors.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace roots;
+
+void CheckText(std::string_view input, const std::string& text, const std::string& withSeparator, char separator,
+               std::size_t maxLength, const char* what) {
+    const std::string label = std::string(what) + " shown as " + oracle::Quoted(text);
+    if (ControlWord() != kArithmeticModeControlWord) fuzz::Fail(input, label + ": the control word changed");
+    if (text.size() > maxLength) fuzz::Fail(input, label + ": longer than " + std::to_string(maxLength));
+    std::string substituted = text;
+    std::replace(substituted.begin(), substituted.end(), '.', separator);
+    if (withSeparator != substituted)
+        fuzz::Fail(input, label + ": with the separator it reads " + oracle::Quoted(withSeparator));
+    const fuzz::DisplayReading reading = fuzz::ReadDisplayText(text);
+    if (!reading.valid) fuzz::Fail(input, label + ": not the general layout: " + reading.why);
+}
+
+// The text of a finite non-zero value read back with our own conversion.
+void CheckReadBack(std::string_view input, const std::string& text, oracle::Ext80 shown, bool mayOverflow,
+                   const char* what) {
+    const fuzz::DisplayReading reading = fuzz::ReadDisplayText(text);
+    const std::string label = std::string(what) + " " + oracle::ToString(shown) + " shown as " + oracle::Quoted(text);
+    if (reading.kind != fuzz::DisplayReading::kNumber) fuzz::Fail(input, label + ": a non-zero value not shown as a number");
+    if (reading.negative != ((shown.signAndExponent & 0x8000) != 0)) fuzz::Fail(input, label + ": the sign");
+    try {
+        const oracle::Ext80 read = fuzz::BitsOf(CoefficientTextToNumber(text, '.'));
+        if (!fuzz::WithinOneUnitOfTheFifteenthDigit(read, shown, reading.leadingExponent))
+            fuzz::Fail(input, label + ": reads back as " + oracle::ToString(read) + ", more than one unit of the 15th digit away");
+    } catch (const EConvertError&) {
+        // Only a value rounded up beyond the largest extended one.
+        if (!mayOverflow || reading.leadingExponent != 4932) fuzz::Fail(input, label + ": does not read back");
+    }
+    FloatingPointSetup();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool setUp = (FloatingPointSetup(), true);
+    (void)setUp;
+    if (size == 0) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const char separator = input[0];
+    unsigned char bytes[10] = {};
+    std::memcpy(bytes, data + 1, std::min<std::size_t>(size - 1, sizeof bytes));
+
+    // The double.
+    std::uint64_t doubleBits;
+    std::memcpy(&doubleBits, bytes, 8);
+    const double d = std::bit_cast<double>(doubleBits);
+    const std::string text = NumberToDisplayText(d, '.');
+    CheckText(input, text, NumberToDisplayText(d, separator), separator, 22, "the double");
+    const std::string throughExtended = NumberToDisplayText(FromDouble(d), '.');
+    ClearStatus();  // widening a signalling NaN raises a masked invalid operation
+    if (throughExtended != text)
+        fuzz::Fail(input, "the double shown as " + oracle::Quoted(text) + ", widened to extended as " +
+                              oracle::Quoted(throughExtended));
+    const std::string expected = oracle::DisplayDouble(doubleBits, '.');
+    if (text != expected) fuzz::Fail(input, "the double shown as " + oracle::Quoted(text) + ", the oracle " + oracle::Quoted(expected));
+    const bool finite = ((doubleBits >> 52) & 0x7FF) != 0x7FF;
+    if (finite && (doubleBits << 1) != 0) CheckReadBack(input, text, fuzz::BitsOf(FromDouble(d)), false, "the double");
+    if (!finite || (doubleBits << 1) == 0) {
+        const fuzz::DisplayReading reading = fuzz::ReadDisplayText(text);
+        const auto kind = !finite ? ((doubleBits << 12) == 0 ? fuzz::DisplayReading::kInfinity : fuzz::DisplayReading::kNaN)
+                                  : fuzz::DisplayReading::kZero;
+        if (reading.kind != kind || (kind == fuzz::DisplayReading::kInfinity && reading.negative != (d < 0)))
+            fuzz::Fail(input, "the double " + std::to_string(d) + " shown as " + oracle::Quoted(text));
+    }
+
+    // The extended value.
+    oracle::Ext80 v;
+    std::memcpy(&v.significand, bytes, 8);
+    std::memcpy(&v.signAndExponent, bytes + 8, 2);
+    const Extended x = Extended::FromBits(v.signAndExponent, v.significand);
+    const std::string extendedText = NumberToDisplayText(x, '.');
+    CheckText(input, extendedText, NumberToDisplayText(x, separator), separator, 23, "the extended value");
+    const std::optional<std::string> extendedExpected = oracle::DisplayExtended(v, '.');
+    if (extendedExpected && extendedText != *extendedExpected)
+        fuzz::Fail(input, "the extended value shown as " + oracle::Quoted(extendedText) + ", the oracle " +
+                              oracle::Quoted(*extendedExpected));
+    const int field = v.signAndExponent & 0x7FFF;
+    const bool normal = field != 0 && field != 0x7FFF && (v.significand >> 63) != 0;
+    if (normal) CheckReadBack(input, extendedText, v, true, "the extended value");
+    if (field == 0 && extendedText != "0") fuzz::Fail(input, "a zero or denormal extended value shown as " + oracle::Quoted(extendedText));
+    return 0;
+}
