@@ -103,6 +103,12 @@ TEST(SoftFloat80, ArithmeticRoundsOnceAndRaisesTheX87Conditions) {
          kSmallestNormal, D},
         {"half the smallest denormal is a tie to zero", Op::kMul, kProgram, kSmallestDenormal, {0x3FFE, kTop},
          kPlusZero, D | U | P},
+        // Regression: the oracle test once took these for zeros (a double
+        // rounding in its reference, not here).
+        {"24 bits: a denormal sum just above half the last kept bit rounds up", Op::kAdd, kSinglePrecision,
+         {0x8000, 0x2918}, {0x8000, 0x7FFFFFFFFFULL}, {0x8000, 0x10000000000ULL}, D | U | P},
+        {"24 bits: a denormal sum just below that half rounds to -0", Op::kAdd, kSinglePrecision, {0x0000, 5},
+         {0x8000, 0x7FFFFFFFFFULL}, kMinusZero, D | U | P},
         // Overflow, by rounding mode.
         {"largest * 2 to nearest: infinity", Op::kMul, kProgram, kLargest, {0x4000, kTop}, kPlusInf, O | P},
         {"largest * 2 towards zero: largest", Op::kMul, kTowardZero, kLargest, {0x4000, kTop}, kLargest, O | P},

@@ -131,10 +131,16 @@ Expected OracleResult(Op op, Float80 a, Float80 b, std::uint16_t cw) {
         out.status = fp::kOverflow | fp::kInexact;
     } else {
         // Bounded: the denormals keep the absolute position of the last
-        // significand bit of the smallest normal.
-        mpfr_set_emin(-16381 - (precision - 1));
+        // significand bit of the smallest normal. The operation runs with a
+        // few exponents to spare: MPFR's own underflow in an operation
+        // decides a result near half the smallest denormal from the value
+        // already rounded to the precision (a double rounding), while
+        // mpfr_check_range decides it from the ternary value.
+        const mpfr_exp_t emin = -16381 - (precision - 1);
+        mpfr_set_emin(emin - 4);
         mpfr_set_emax(16384);
         int ternary = Compute(op, r, x, y, rnd);
+        mpfr_set_emin(emin);
         ternary = mpfr_check_range(r, ternary, rnd);
         ternary = mpfr_subnormalize(r, ternary, rnd);
         out.value = Store(r);
