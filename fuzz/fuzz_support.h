@@ -116,9 +116,10 @@ inline DisplayReading ReadDisplayText(std::string_view text) {
     return r;
 }
 
-// |read - shown| <= 10^(leadingExponent - 14), one unit of the 15th digit,
-// computed exactly (both are extended values; 20000 bits hold any
-// difference of two of them).
+// |read - shown| <= 10^(leadingExponent - 14), one unit of the 15th digit.
+// Both values are exact at 64 bits; the difference rounded up and the bound
+// rounded down decide at once, and only a case too close to call is worked
+// out exactly (40000 bits hold the difference of any two extended values).
 inline bool WithinOneUnitOfTheFifteenthDigit(oracle::Ext80 read, oracle::Ext80 shown, long leadingExponent) {
     const auto toMpfr = [](mpfr_ptr out, oracle::Ext80 x) {
         const int field = x.signAndExponent & 0x7FFF;
@@ -126,16 +127,29 @@ inline bool WithinOneUnitOfTheFifteenthDigit(oracle::Ext80 read, oracle::Ext80 s
         mpfr_mul_2si(out, out, (field == 0 ? 1 : field) - 16383 - 63, MPFR_RNDN);
         if (x.signAndExponent & 0x8000) mpfr_neg(out, out, MPFR_RNDN);
     };
-    mpfr_t a, b, bound;
-    mpfr_inits2(40000, a, b, bound, static_cast<mpfr_ptr>(nullptr));
+    mpfr_t a, b, difference, bound;
+    mpfr_inits2(64, a, b, static_cast<mpfr_ptr>(nullptr));
+    mpfr_inits2(128, difference, bound, static_cast<mpfr_ptr>(nullptr));
     toMpfr(a, read);
     toMpfr(b, shown);
-    mpfr_sub(a, a, b, MPFR_RNDN);
-    mpfr_abs(a, a, MPFR_RNDN);
+    mpfr_sub(difference, a, b, MPFR_RNDU);
+    mpfr_abs(difference, difference, MPFR_RNDN);  // |x| of a value rounded up is no smaller than |exact| here
+    mpfr_sub(bound, a, b, MPFR_RNDD);
+    mpfr_abs(bound, bound, MPFR_RNDN);
+    mpfr_max(difference, difference, bound, MPFR_RNDN);  // an upper bound of the exact distance
     mpfr_set_ui(bound, 10, MPFR_RNDN);
-    mpfr_pow_si(bound, bound, leadingExponent - 14, MPFR_RNDU);
-    const bool within = mpfr_lessequal_p(a, bound) != 0;
-    mpfr_clears(a, b, bound, static_cast<mpfr_ptr>(nullptr));
+    mpfr_pow_si(bound, bound, leadingExponent - 14, MPFR_RNDD);
+    bool within = mpfr_lessequal_p(difference, bound) != 0;
+    if (!within) {
+        mpfr_set_prec(difference, 40000);
+        mpfr_set_prec(bound, 40000);
+        mpfr_sub(difference, a, b, MPFR_RNDN);
+        mpfr_abs(difference, difference, MPFR_RNDN);
+        mpfr_set_ui(bound, 10, MPFR_RNDN);
+        mpfr_pow_si(bound, bound, leadingExponent - 14, MPFR_RNDU);
+        within = mpfr_lessequal_p(difference, bound) != 0;
+    }
+    mpfr_clears(a, b, difference, bound, static_cast<mpfr_ptr>(nullptr));
     return within;
 }
 
