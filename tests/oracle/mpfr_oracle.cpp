@@ -16,6 +16,11 @@ static_assert(sizeof(unsigned long) == 8, "the oracle moves 64-bit significands 
 // [0.5, 1)).
 constexpr mpfr_exp_t kExtendedEmin = -16444;
 constexpr mpfr_exp_t kExtendedEmax = 16384;
+// Operations run with a few exponents to spare below: MPFR's underflow inside
+// an operation decides a result near half the smallest denormal from the
+// value already rounded to 64 bits (a double rounding), mpfr_check_range
+// afterwards from the ternary value.
+constexpr mpfr_exp_t kOperationEmin = kExtendedEmin - 4;
 // Double: smallest denormal 2^-1074, largest finite below 2^1024.
 constexpr mpfr_exp_t kDoubleEmin = -1073;
 constexpr mpfr_exp_t kDoubleEmax = 1024;
@@ -42,7 +47,7 @@ private:
 class ExtendedRange {
 public:
     ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
-        mpfr_set_emin(kExtendedEmin);
+        mpfr_set_emin(kOperationEmin);
         mpfr_set_emax(kExtendedEmax);
     }
     ~ExtendedRange() {
@@ -57,12 +62,17 @@ private:
     mpfr_exp_t emax_;
 };
 
-// Each extended operation: MPFR rounds to 64 bits inside the range (an
-// overflow gives an infinity under round to nearest), then the result is
-// rounded again onto the denormal grid where it is that small, without the
-// error of a double rounding (the ternary value says which way the first
-// rounding went).
-void Rounded(mpfr_ptr r, int ternary) { mpfr_subnormalize(r, ternary, MPFR_RNDN); }
+// Each extended operation: MPFR rounds to 64 bits (an overflow gives an
+// infinity under round to nearest), then the result is brought into the
+// range and rounded again onto the denormal grid where it is that small,
+// without the error of a double rounding (the ternary value says which way
+// the first rounding went).
+void Rounded(mpfr_ptr r, int ternary) {
+    mpfr_set_emin(kExtendedEmin);
+    ternary = mpfr_check_range(r, ternary, MPFR_RNDN);
+    mpfr_subnormalize(r, ternary, MPFR_RNDN);
+    mpfr_set_emin(kOperationEmin);
+}
 
 void Mul(mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { Rounded(r, mpfr_mul(r, a, b, MPFR_RNDN)); }
 void Div(mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { Rounded(r, mpfr_div(r, a, b, MPFR_RNDN)); }
@@ -157,7 +167,7 @@ bool StoreInto(Number& stored, mpfr_srcptr x) {
     mpfr_set_emax(kDoubleEmax);
     ternary = mpfr_check_range(stored, ternary, MPFR_RNDN);
     mpfr_subnormalize(stored, ternary, MPFR_RNDN);
-    mpfr_set_emin(kExtendedEmin);
+    mpfr_set_emin(kOperationEmin);
     mpfr_set_emax(kExtendedEmax);
     return !mpfr_inf_p(stored);
 }

@@ -18,6 +18,7 @@
 #include "solver/roots.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <algorithm>
 #include <atomic>
@@ -481,6 +482,45 @@ TEST(OracleSweep, WholeCalculations) {
             return {false, what + ": control word or status not the arithmetic mode's afterwards"};
         return {false, {}, static_cast<int>(outcome)};
     }, {"roots", "noroots", "EConvertError", "EInvalidOp", "EZeroDivide", "EOverflow"});
+}
+
+}  // namespace
+}  // namespace roots::oracle
+
+namespace roots::oracle {
+namespace {
+
+// Divisions whose quotient is half the smallest extended denormal, 2^-16446,
+// or just above it: exactly half (10^m exact, m <= 27) is a tie to zero, a
+// little more goes up to 2^-16445. For each fine power 10^m, the extended
+// values from 2^-16446 · 10^m (rounded up) on, divided by the table entry.
+TEST(OracleSweep, QuotientsNearHalfTheSmallestDenormal) {
+    FloatingPointSetup();
+    std::uint64_t compared = 0, mismatches = 0;
+    for (unsigned long m = 1; m < 32; ++m) {
+        mpfr_t x;
+        mpfr_init2(x, 64);
+        mpfr_ui_pow_ui(x, 10, m, MPFR_RNDU);
+        mpfr_mul_2si(x, x, -16446, MPFR_RNDU);
+        const long e2 = mpfr_get_exp(x) - 1;
+        mpfr_mul_2si(x, x, 63 - e2, MPFR_RNDN);
+        const std::uint64_t significand = mpfr_get_ui(x, MPFR_RNDN);
+        mpfr_clear(x);
+        for (std::uint64_t k = 0; k < 4; ++k) {
+            const Ext80 v{static_cast<std::uint16_t>(e2 + 16383), significand + k};
+            const auto n = -static_cast<std::int32_t>(m);
+            const Ext80 expected = ScaleByPowerOfTen(v, n);
+            const Ext80 got = ProductBits(roots::ScaleByPowerOfTen(ProductValue(v), n));
+            ++compared;
+            if (got != expected) {
+                ++mismatches;
+                ADD_FAILURE() << ToString(v) << " by 10^" << n << ": " << ToString(got) << ", the oracle " << ToString(expected);
+            }
+        }
+    }
+    ClearStatus();
+    std::printf("[oracle] quotients near half the smallest denormal: %" PRIu64 " cases compared, %" PRIu64 " mismatches\n",
+                compared, mismatches);
 }
 
 }  // namespace
