@@ -153,6 +153,11 @@ Expected OracleResult(Op op, Float80 a, Float80 b, std::uint16_t cw) {
     return out;
 }
 
+const char* NameOfOp(Op op) {
+    static const char* const kNames[] = {"Add", "Sub", "Mul", "Div", "Sqrt"};
+    return kNames[static_cast<int>(op)];
+}
+
 std::string Text(Float80 x) {
     char text[32];
     std::snprintf(text, sizeof text, "%04X:%016llX", x.signAndExponent, static_cast<unsigned long long>(x.significand));
@@ -202,15 +207,12 @@ TEST_P(MpfrOracle, SoftwareUnitRoundsAsMpfr) {
             }
         }
     }
-    std::printf("[oracle] %llu finite operands, %llu mismatches\n", static_cast<unsigned long long>(checked),
+    std::printf("[mpfr] %s: %llu finite operands, %llu mismatches\n", NameOfOp(op), static_cast<unsigned long long>(checked),
                 static_cast<unsigned long long>(mismatches));
     EXPECT_EQ(mismatches, 0u);
 }
 
-std::string NameOf(const ::testing::TestParamInfo<Op>& op) {
-    static const char* const kNames[] = {"Add", "Sub", "Mul", "Div", "Sqrt"};
-    return kNames[static_cast<int>(op.param)];
-}
+std::string NameOf(const ::testing::TestParamInfo<Op>& op) { return NameOfOp(op.param); }
 
 INSTANTIATE_TEST_SUITE_P(Operations, MpfrOracle,
                          ::testing::Values(Op::kAdd, Op::kSub, Op::kMul, Op::kDiv, Op::kSqrt), NameOf);
