@@ -120,8 +120,9 @@ BENCHMARK_CAPTURE(Calculation, Typical, Typical);
 BENCHMARK_CAPTURE(Calculation, InitialTexts, InitialTexts);
 
 void PerLineCounter(benchmark::State& state) {
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLineCount));
-    state.counters["per_line"] = benchmark::Counter(static_cast<double>(state.iterations() * kLineCount),
+    const auto lines = static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kLineCount);
+    state.SetItemsProcessed(lines);
+    state.counters["per_line"] = benchmark::Counter(static_cast<double>(lines),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -36,7 +36,7 @@ namespace roots {
 inline constexpr std::uint16_t kArithmeticMode = 0x1332;
 
 // The conditions the mode reports as errors: those whose mask bit is clear.
-inline constexpr unsigned kReportedConditions = ~kArithmeticMode & fp::kAllConditions;
+inline constexpr unsigned kReportedConditions = fp::kAllConditions & ~unsigned{kArithmeticMode};
 
 // What the hardware holds while the mode is in force: the mode with every
 // condition masked, the reported ones being tested by the checked operations.
