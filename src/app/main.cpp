@@ -24,6 +24,9 @@ int main(int argc, char* argv[]) {
     roots::app::RootsApplication application(
         qtArgc, argv, roots::app::ApplicationTitleFromPath(roots::app::ExecutablePath()));
 
+    // Wayland compositors and docks find the menu entry, and with it the
+    // name and the icon, by this id; on X11 the entry names WM_CLASS.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ROOTS_APP_ID));
     roots::app::QuitOnSessionEnd(application);
 
     std::unique_ptr<TForm1> form;
