@@ -10,6 +10,7 @@
 #include "numtext/regional_settings.h"
 #include "solver/arithmetic_mode.h"
 #include "ui/result_area_layout.h"
+#include "window_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,17 +34,6 @@ const QString kInitialResult =
     QStringLiteral("Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343");
 const QString kNoRoots =
     QStringLiteral("Для данных начальных значений не возможно найти квадратные корни.");
-
-// What the error box showed, recorded while it was open.
-struct ErrorBoxSeen {
-    bool shown = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    int buttonCount = 0;
-    bool applicationModal = false;
-};
 
 // What a window manager sends when the user closes a window (close box,
 // Alt+F4, the taskbar's Close): WM_DELETE_WINDOW, through the X server.
@@ -77,11 +67,8 @@ class WindowTest : public QObject {
 private:
     std::unique_ptr<TForm1> form;
 
-    QWindow* Window() const { return form->windowHandle(); }
-    QPoint CentreOf(const QWidget* control) const { return control->geometry().center(); }
-
-    void Click(const QWidget* control) { QTest::mouseClick(Window(), Qt::LeftButton, {}, CentreOf(control)); }
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Window(), key, modifiers); }
+    void Click(const QWidget* control) { roots::test::Click(*form, control); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { roots::test::Press(*form, key, modifiers); }
 
     void SetTexts(const QString& a, const QString& b, const QString& c) {
         form->Edit1->setText(a);
@@ -94,32 +81,6 @@ private:
         form->Edit1->setFocus(Qt::OtherFocusReason);
         for (int i = 0; i < 5 && QApplication::focusWidget() != control; ++i) Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), control);
-    }
-
-    // Watches for the error box while the returned watcher lives; once the
-    // box is up, records it, runs whileOpen and presses its OK button.
-    [[nodiscard]] std::unique_ptr<QTimer> AnswerErrorBox(ErrorBoxSeen& seen, std::function<void()> whileOpen = {}) {
-        auto watcher = std::make_unique<QTimer>();
-        QTimer* timer = watcher.get();
-        connect(timer, &QTimer::timeout, this, [&seen, whileOpen, timer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
-            timer->stop();
-            seen.shown = true;
-            seen.title = box->windowTitle();
-            seen.text = box->text();
-            seen.icon = box->icon();
-            seen.buttons = box->standardButtons();
-            seen.buttonCount = static_cast<int>(box->buttons().size());
-            seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
-            if (whileOpen) whileOpen();
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
-            }
-            if (box->isVisible()) box->done(QMessageBox::Ok);  // never leave the test hanging
-        });
-        timer->start(10);
-        return watcher;
     }
 
 private slots:
@@ -315,9 +276,9 @@ private slots:
         QCOMPARE(form->Label4->caption(), kInitialResult);
         SetTexts(a, b, c);
 
-        ErrorBoxSeen seen;
+        roots::test::ErrorBoxSeen seen;
         bool formStayedBlocked = false;
-        const auto watcher = AnswerErrorBox(seen, [&] {
+        const auto watcher = roots::test::AnswerErrorBox(seen, [&] {
             // While the box is open the window takes no input: no finish,
             // no typing, no close.
             Click(form->Button2);
@@ -356,8 +317,8 @@ private slots:
 
     void calculationAfterAnArithmeticError() {
         SetTexts(QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("3"));
-        ErrorBoxSeen seen;
-        const auto watcher = AnswerErrorBox(seen);
+        roots::test::ErrorBoxSeen seen;
+        const auto watcher = roots::test::AnswerErrorBox(seen);
         Click(form->Button1);
         QVERIFY(seen.shown);
         QVERIFY(form->Label4->caption().isEmpty());
@@ -384,8 +345,8 @@ private slots:
         if (saved.isNull()) qunsetenv("LC_ALL"); else qputenv("LC_ALL", saved);
 
         // The texts in the boxes stay, and now fail to convert.
-        ErrorBoxSeen seen;
-        const auto watcher = AnswerErrorBox(seen);
+        roots::test::ErrorBoxSeen seen;
+        const auto watcher = roots::test::AnswerErrorBox(seen);
         Click(form->Button1);
         QVERIFY(seen.shown);
         QCOMPARE(seen.text, u"'2#5' is not a valid floating point value.");

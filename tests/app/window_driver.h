@@ -1,0 +1,66 @@
+// Driving the main window as a user would, for the GUI tests: clicks and keys
+// through the window system's input path (QTest on the QWindow, so modality
+// and focus rules apply), and an answer to the error box.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace roots::test {
+
+// What the error box showed, recorded while it was open.
+struct ErrorBoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int buttonCount = 0;
+    bool applicationModal = false;
+};
+
+// A left click in the middle of a control of window.
+inline void Click(QWidget& window, const QWidget* control) {
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window, control->rect().center()));
+}
+
+inline void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+// Watches for the error box while the returned watcher lives; once the box is
+// up, records it, runs whileOpen and presses its OK button.
+[[nodiscard]] inline std::unique_ptr<QTimer> AnswerErrorBox(ErrorBoxSeen& seen,
+                                                            std::function<void()> whileOpen = {}) {
+    auto watcher = std::make_unique<QTimer>();
+    QTimer* timer = watcher.get();
+    QObject::connect(timer, &QTimer::timeout, timer, [&seen, whileOpen, timer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
+        timer->stop();
+        seen.shown = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.buttonCount = static_cast<int>(box->buttons().size());
+        seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        if (whileOpen) whileOpen();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+        }
+        if (box->isVisible()) box->done(QMessageBox::Ok);  // never leave the test hanging
+    });
+    timer->start(10);
+    return watcher;
+}
+
+}  // namespace roots::test
