@@ -11,7 +11,15 @@ namespace roots::app {
 
 QString ErrorBoxText(std::string_view message) {
     const std::string text = ErrorDisplayText(message);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (shown.size() <= kLongestErrorBoxText) return shown;
+    // Both ends, each cut between characters, not inside a surrogate pair.
+    const qsizetype half = (kLongestErrorBoxText - 1) / 2;
+    qsizetype headEnd = half;
+    if (shown[headEnd - 1].isHighSurrogate()) --headEnd;
+    qsizetype tailStart = shown.size() - (kLongestErrorBoxText - 1 - half);
+    if (shown[tailStart].isLowSurrogate()) ++tailStart;
+    return shown.left(headEnd) + u'…' + shown.mid(tailStart);
 }
 
 void ShowErrorBox(std::string_view message) {
