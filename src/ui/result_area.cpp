@@ -2,21 +2,49 @@
 
 #include "ui/result_area_layout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace roots::ui {
+namespace {
+
+// What a screen reader sees: static text, like a label, read line by line.
+class ResultAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ResultAreaAccessible(ResultArea* area) : QAccessibleWidget(area, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+        QString name = static_cast<const ResultArea*>(object())->caption();
+        return name.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+};
+
+QAccessibleInterface* ResultAreaAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(ResultArea::staticMetaObject.className()) && object->isWidgetType()) {
+        return new ResultAreaAccessible(static_cast<ResultArea*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 ResultArea::ResultArea(QWidget* parent) : QWidget(parent) {
     // The whole area is painted on every repaint, so Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    static const bool factoryInstalled = (QAccessible::installFactory(ResultAreaAccessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
 }
 
 void ResultArea::setCaption(const QString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ResultArea::paintEvent(QPaintEvent* /*event*/) {

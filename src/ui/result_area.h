@@ -1,6 +1,9 @@
 // The result area (Label4): a fixed rectangle that shows its caption with
 // ResultAreaLayout, left aligned from the top-left corner, one line height
 // apart, clipped at its edges. It never grows, scrolls or takes the focus.
+//
+// For screen readers it is static text whose name is its caption, lines
+// separated by "\n"; a new caption is announced as a name change.
 #pragma once
 
 #include <QString>
@@ -18,7 +21,7 @@ public:
     const QString& caption() const { return caption_; }
 
     // An equal text changes nothing; a different one repaints the whole area
-    // when the event loop next paints.
+    // when the event loop next paints, and tells assistive technology.
     void setCaption(const QString& caption);
 
 protected:
