@@ -17,6 +17,27 @@ if(NOT xvfb_fixture_added)
   set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS gui)
 endif()
 
+# The leak check: in a debug build every Qt test runs with LeakSanitizer's
+# runtime preloaded. It only replaces malloc and free, so nothing is rebuilt
+# and the arithmetic stays the processor's own (valgrind would not do: it
+# computes x87 operations in double precision and keeps no x87 status flags).
+# A test that leaks fails with LeakSanitizer's report; leak-suppressions.txt
+# names the one-time allocations of the system libraries that Qt never frees.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=liblsan.so
+  OUTPUT_VARIABLE ROOTS_LSAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT ROOTS_SANITIZE AND IS_ABSOLUTE "${ROOTS_LSAN_RUNTIME}"
+   AND EXISTS "${ROOTS_LSAN_RUNTIME}")
+  set(ROOTS_QT_TEST_LEAK_CHECK_DEFAULT ON)
+else()
+  set(ROOTS_QT_TEST_LEAK_CHECK_DEFAULT OFF)
+endif()
+option(ROOTS_QT_TEST_LEAK_CHECK "Run the Qt tests under LeakSanitizer (preloaded)" ${ROOTS_QT_TEST_LEAK_CHECK_DEFAULT})
+set(ROOTS_QT_TEST_LAUNCHER)
+if(ROOTS_QT_TEST_LEAK_CHECK)
+  set(ROOTS_QT_TEST_LAUNCHER env LD_PRELOAD=${ROOTS_LSAN_RUNTIME}
+    LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/leak-suppressions.txt:print_suppressions=0)
+endif()
+
 # roots_add_gui_command(NAME name COMMAND command...): a test that needs the display.
 function(roots_add_gui_command)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
@@ -36,9 +57,12 @@ function(roots_add_qt_test)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test ${ARG_LIBS})
   if(ARG_GUI)
-    roots_add_gui_command(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:${ARG_NAME}>)
+    roots_add_gui_command(NAME ${ARG_NAME} COMMAND ${ROOTS_QT_TEST_LAUNCHER} $<TARGET_FILE:${ARG_NAME}>)
   else()
-    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    add_test(NAME ${ARG_NAME} COMMAND ${ROOTS_QT_TEST_LAUNCHER} $<TARGET_FILE:${ARG_NAME}>)
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS ui ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+  if(ROOTS_QT_TEST_LEAK_CHECK)
+    set_property(TEST ${ARG_NAME} APPEND PROPERTY LABELS leaks)
   endif()
 endfunction()
