@@ -328,6 +328,36 @@ private slots:
         VerifyArithmeticModeIntact();
     }
 
+    // A box's text is UTF-16; a character beyond 16 bits is a surrogate pair,
+    // and no editing key leaves half of one behind (a lone surrogate has no
+    // UTF-8 form for the conversion to read or the box to quote).
+    void editingKeepsCharactersWhole_data() {
+        QTest::addColumn<QList<int>>("keys");  // after pasting "1😀😀2", cursor at the end
+        QTest::addColumn<QString>("held");
+        QTest::newRow("Backspace twice") << QList<int>{Qt::Key_Backspace, Qt::Key_Backspace} << QStringLiteral("1😀");
+        QTest::newRow("Left twice, Delete") << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Delete}
+                                            << QStringLiteral("1😀2");
+        QTest::newRow("Left twice, Backspace") << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Backspace}
+                                               << QStringLiteral("1😀2");
+        QTest::newRow("Home, Right twice, Delete")
+            << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Delete} << QStringLiteral("1😀2");
+    }
+
+    void editingKeepsCharactersWhole() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, held);
+        QGuiApplication::clipboard()->setText(QStringLiteral("1😀😀2"));
+        PasteInto(form->Edit2);
+        for (const int key : keys) Press(static_cast<Qt::Key>(key));
+        QCOMPARE(form->Edit2->text(), held);
+
+        ErrorBoxSeen seen;
+        const auto watcher = AnswerErrorBox(seen);
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, ConversionMessage(held));
+    }
+
     void thousandCalculations() {
         using SV = StoredValue;
         // Results and failing steps as the calculation defines them for these
