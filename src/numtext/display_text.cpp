@@ -67,39 +67,29 @@ char* WriteUnsigned(unsigned n, char* out) {
 namespace {
 
 // X of the procedure: |v| scaled by 10^(18 - exponent), rounded to an integer.
-// Below 2^62 the rounding goes straight to a 64-bit integer, which gives the
-// same value as rounding within the extended format and is faster; above,
-// which happens only where the estimate is low, it stays extended.
-struct ScaledInteger {
-    bool large;
-    std::int64_t integer;  // when !large
-    Extended value;        // when large
-};
-
-ScaledInteger Scale(Extended magnitude, int exponent) {
-    const Extended y = ScaleByPowerOfTen(magnitude, kScaledDigits - exponent);
-    if (y < FromInt64(std::int64_t{1} << 62)) return {false, RoundToInt64(y), Extended()};
-    return {true, 0, RoundToIntegral(y)};
+// With e2 the base-2 exponent, |v| < 2^(e2+1), and the estimate's multiplier
+// falls short of log10(2) by less than 1.5e-5 of it, which over the whole
+// extended range (|e2| < 16384) costs at most a factor 2^0.25 = 1.19, so
+// 10^exponent > 0.84 · 2^e2 and y < 2.4 · 10^18 < 2^62. The rounding can
+// therefore go straight to a 64-bit integer, which gives the same value as
+// rounding within the extended format.
+std::int64_t ScaledInteger(Extended magnitude, int exponent) {
+    return RoundToInt64(ScaleByPowerOfTen(magnitude, kScaledDigits - exponent));
 }
 
 // The decomposition of a finite non-zero value with base-2 exponent e2.
 DecimalForm DecomposeFinite(Extended magnitude, int e2, bool negative) {
     int exponent = EstimateDecimalExponent(e2);
-    ScaledInteger x = Scale(magnitude, exponent);
+    std::int64_t x = ScaledInteger(magnitude, exponent);
     // The estimate can be one too high (for doubles: base-2 exponents -877 and
     // -681); scale again from |v| so the first digit is never 0.
-    if (!x.large && x.integer < kScaledFloor) x = Scale(magnitude, --exponent);
+    if (x < kScaledFloor) x = ScaledInteger(magnitude, --exponent);
 
-    // At or above 10^18: X / 10, rounded to extended, then to an integer.
-    std::uint64_t n;
-    if (x.large || x.integer >= kScaledBound) {
-        n = static_cast<std::uint64_t>(RoundToInt64(Div(x.large ? x.value : FromInt64(x.integer), FromInt64(10))));
-        ++exponent;
-    } else {
-        n = static_cast<std::uint64_t>(x.integer);
-    }
-    if (n >= static_cast<std::uint64_t>(kScaledBound)) {  // not reached from a double
-        n /= 10;
+    // At or above 10^18: X / 10, rounded to extended, then to an integer;
+    // n < 2.4 · 10^17 then, and below 10^18 in every case.
+    auto n = static_cast<std::uint64_t>(x);
+    if (x >= kScaledBound) {
+        n = static_cast<std::uint64_t>(RoundToInt64(Div(FromInt64(x), FromInt64(10))));
         ++exponent;
     }
 
