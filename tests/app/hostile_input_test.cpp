@@ -1,15 +1,18 @@
 // Hostile input at the window, on a real X server: texts a user can paste
 // but no one should type, a megabyte in one box, and a long run of
 // calculations through every way a calculation can end. The promise checked:
-// every bad text is reported quoting the box exactly, nothing hangs, and
-// after any error the window, the arithmetic mode and the stored values are
-// exactly as a calculation that stops at its failing step leaves them.
+// every bad text is reported quoting the box exactly (one too long for any
+// screen by its two ends), nothing hangs, and after any error the window, the
+// arithmetic mode and the stored values are exactly as a calculation that
+// stops at its failing step leaves them.
 //
 // What reaches the conversion from the clipboard: Qt decodes "text/plain" as
 // UTF-8 and puts U+FFFD in place of every byte sequence that is not UTF-8,
 // so the box holds the replacement characters, the conversion reads their
 // UTF-8 form (never a digit or a blank, so the text is rejected) and the
-// error box quotes the box as it reads.
+// error box quotes the box as it reads. Half of a surrogate pair cannot get
+// into a box from the keyboard, the clipboard or by editing (checked below);
+// only a program that sets the text could put one there.
 #include "Unit1.h"
 #include "app/application_title.h"
 #include "app/error_display.h"
@@ -96,7 +99,9 @@ struct Case {
     StoredValue x2;
 };
 
-// The double nearest to a coefficient text, read independently of the locale.
+// The double nearest to a coefficient text, read independently of the
+// locale. The conversion is not correctly rounded in general, but for the
+// texts of the long run the double it stores is this nearest one.
 double Number(const char* text) { return QByteArray(text).toDouble(); }
 
 }  // namespace

@@ -32,10 +32,11 @@ else()
   set(ROOTS_QT_TEST_LEAK_CHECK_DEFAULT OFF)
 endif()
 option(ROOTS_QT_TEST_LEAK_CHECK "Run the Qt tests under LeakSanitizer (preloaded)" ${ROOTS_QT_TEST_LEAK_CHECK_DEFAULT})
+set(ROOTS_LEAK_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/leak-suppressions.txt)
 set(ROOTS_QT_TEST_LAUNCHER)
 if(ROOTS_QT_TEST_LEAK_CHECK)
   set(ROOTS_QT_TEST_LAUNCHER env LD_PRELOAD=${ROOTS_LSAN_RUNTIME}
-    LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/leak-suppressions.txt:print_suppressions=0)
+    LSAN_OPTIONS=suppressions=${ROOTS_LEAK_SUPPRESSIONS}:print_suppressions=0)
 endif()
 
 # roots_add_gui_command(NAME name COMMAND command...): a test that needs the display.
