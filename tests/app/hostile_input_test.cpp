@@ -21,9 +21,12 @@
 #include "solver/arithmetic_mode.h"
 #include "window_driver.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 
@@ -97,6 +100,36 @@ struct Case {
     int coefficients;   // how many of a, b, c get stored (each is its box's number)
     StoredValue x1;
     StoredValue x2;
+};
+
+// Times a click: from the moment it fires (the button released) to the
+// moment the error box is shown, before anything is painted. Left out is
+// Qt's own work for a box holding a megabyte: every repaint of it lays the
+// whole line out again (some 200 ms here), as does the paste.
+class BoxShownClock : public QObject {
+public:
+    explicit BoxShownClock(QAbstractButton* button) {
+        connect(button, &QAbstractButton::released, this, [this] { clock_.start(); });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~BoxShownClock() override { QCoreApplication::instance()->removeEventFilter(this); }
+    BoxShownClock(const BoxShownClock&) = delete;
+    BoxShownClock& operator=(const BoxShownClock&) = delete;
+
+    qint64 ShownAfter() const { return shownAfter_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && shownAfter_ < 0 && clock_.isValid() &&
+            qobject_cast<QMessageBox*>(watched) != nullptr) {
+            shownAfter_ = clock_.elapsed();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 shownAfter_ = -1;
 };
 
 // The double nearest to a coefficient text, read independently of the
@@ -186,17 +219,16 @@ private slots:
         QVERIFY(target->text() == text);
 
         ErrorBoxSeen seen;
-        QElapsedTimer sinceClick;
-        qint64 boxUpAfter = -1;
-        const auto watcher = AnswerErrorBox(seen, [&] { boxUpAfter = sinceClick.elapsed(); });
-        sinceClick.start();
+        const auto watcher = AnswerErrorBox(seen);
+        const BoxShownClock sinceClick(form->Button1);
         Click(form->Button1);
 
         if (rejected) {
             QVERIFY(seen.shown);
-            // A bound that only a hang or a quadratic step breaks: the paste,
-            // the conversion and the box take milliseconds.
-            QVERIFY2(boxUpAfter < 1000, qPrintable(QStringLiteral("the box came after %1 ms").arg(boxUpAfter)));
+            // A bound that only a hang or a step slower than linear breaks:
+            // the conversion and the box take about 100 ms here unoptimised.
+            QVERIFY2(sinceClick.ShownAfter() >= 0 && sinceClick.ShownAfter() < 1000,
+                     qPrintable(QStringLiteral("the box came after %1 ms").arg(sinceClick.ShownAfter())));
             // The box shows both ends of the message, which quotes the
             // whole text: its start, and its end with what is wrong.
             const QString expected = ConversionMessage(text);
