@@ -16,26 +16,6 @@ constexpr int kExponentStop = 500;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// The conversion's own control word for its duration; on every exit the
-// caller's is back and the status is clear. Loading a control word and
-// clearing the status take tens of cycles on some processors, so each
-// happens only when needed: the caller's word is usually the same, and the
-// status usually clear.
-class ConversionMode {
-public:
-    ConversionMode() : callers_(ControlWord()) {
-        if (callers_ != kConversionControlWord) SetControlWord(kConversionControlWord);
-    }
-    ~ConversionMode() {
-        if (Status() != 0) ClearStatus();
-        if (callers_ != kConversionControlWord) SetControlWord(callers_);
-    }
-    ConversionMode(const ConversionMode&) = delete;
-    ConversionMode& operator=(const ConversionMode&) = delete;
-
-private:
-    std::uint16_t callers_;
-};
 
 // The digits of the mantissa, split by the separator.
 struct Mantissa {
@@ -73,7 +53,7 @@ Extended AccumulateDigits(const Mantissa& mantissa) {
 Extended CoefficientTextToNumber(std::string_view text, char separator) {
     // Also on a rejected text the caller gets its control word back and a
     // clear status.
-    const ConversionMode mode;
+    const ScopedControlWord mode(kConversionControlWord);
 
     const std::size_t size = text.size();
     std::size_t i = 0;

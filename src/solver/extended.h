@@ -55,23 +55,27 @@ inline bool operator<=(Extended a, Extended b) { return a < b || a == b; }
 inline bool operator>=(Extended a, Extended b) { return b <= a; }
 
 // Loads a control word for a scope and restores the previous one when the
-// scope ends, on a normal return and on an exception alike. The status is
-// cleared on entry and on exit, so the scope leaves no conditions behind.
+// scope ends, on a normal return and on an exception alike. On exit the status
+// is clear, so the scope leaves no conditions behind. Loading a control word
+// and clearing the status take tens of cycles on some processors (clearing
+// raised conditions about 60 ns on the x87 of an AMD EPYC), so each happens
+// only when needed: the word in force is usually the one wanted, and the
+// status usually clear.
 class ScopedControlWord {
 public:
-    explicit ScopedControlWord(std::uint16_t cw) : saved_(ControlWord()) {
-        ClearStatus();
-        SetControlWord(cw);
+    explicit ScopedControlWord(std::uint16_t cw) : saved_(ControlWord()), changed_(saved_ != cw) {
+        if (changed_) SetControlWord(cw);
     }
     ~ScopedControlWord() {
-        ClearStatus();
-        SetControlWord(saved_);
+        if (Status() != 0) ClearStatus();
+        if (changed_) SetControlWord(saved_);
     }
     ScopedControlWord(const ScopedControlWord&) = delete;
     ScopedControlWord& operator=(const ScopedControlWord&) = delete;
 
 private:
     std::uint16_t saved_;
+    bool changed_;
 };
 
 }  // namespace roots
