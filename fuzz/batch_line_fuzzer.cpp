@@ -170,12 +170,9 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool setUp = (FloatingPointSetup(), true);
-    (void)setUp;
+    fuzz::SetUpOnce();
     if (size == 0) return 0;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const char separator = input[0];
-    const std::string_view stdinBytes = input.substr(1);
+    const auto [input, separator, stdinBytes] = fuzz::SplitSeparator(data, size);
 
     const int in = MemoryFile(input, stdinBytes);
     const int out = MemoryFile(input, "");

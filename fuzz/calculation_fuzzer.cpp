@@ -34,17 +34,15 @@ Outcome KindOf(std::string_view input, const Exception& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool setUp = (FloatingPointSetup(), true);
-    (void)setUp;
+    fuzz::SetUpOnce();
     if (size == 0) return 0;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const char separator = input[0];
-    std::string_view rest = input.substr(1);
+    const auto [input, separator, rest] = fuzz::SplitSeparator(data, size);
+    std::string_view remaining = rest;
     std::string_view texts[3];
     for (int i = 0; i < 3; ++i) {
-        const std::size_t end = i < 2 ? rest.find('\n') : std::string_view::npos;
-        texts[i] = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::size_t end = i < 2 ? remaining.find('\n') : std::string_view::npos;
+        texts[i] = remaining.substr(0, end);
+        remaining = end == std::string_view::npos ? std::string_view() : remaining.substr(end + 1);
     }
 
     constexpr std::uint64_t kUntouched = 0x7FF8DEAD0000BEEFULL;

@@ -51,9 +51,7 @@ Outcome Convert(std::string_view input, std::string_view text, char separator, s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const char separator = input[0];
-    const std::string_view text = input.substr(1);
+    const auto [input, separator, text] = fuzz::SplitSeparator(data, size);
 
     const Outcome first = Convert(input, text, separator, kCallerControlWords[0]);
     for (const std::uint16_t word : kCallerControlWords) {

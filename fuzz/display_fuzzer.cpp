@@ -58,13 +58,11 @@ void CheckReadBack(std::string_view input, const std::string& text, oracle::Ext8
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool setUp = (FloatingPointSetup(), true);
-    (void)setUp;
+    fuzz::SetUpOnce();
     if (size == 0) return 0;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const char separator = input[0];
+    const auto [input, separator, rest] = fuzz::SplitSeparator(data, size);
     unsigned char bytes[10] = {};
-    std::memcpy(bytes, data + 1, std::min<std::size_t>(size - 1, sizeof bytes));
+    std::memcpy(bytes, rest.data(), std::min(rest.size(), sizeof bytes));
 
     // The double.
     std::uint64_t doubleBits;

@@ -6,16 +6,38 @@
 #include "oracle/mpfr_oracle.h"
 #include "oracle/random_cases.h"
 
+#include "solver/arithmetic_mode.h"
 #include "solver/extended.h"
 
 #include <mpfr.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace roots::fuzz {
+
+// A fuzz input: its first byte is the decimal separator, the rest is what
+// the fuzzer works on. Needs a non-empty input.
+struct SeparatedInput {
+    std::string_view whole;
+    char separator;
+    std::string_view rest;
+};
+
+inline SeparatedInput SplitSeparator(const std::uint8_t* data, std::size_t size) {
+    const std::string_view whole(reinterpret_cast<const char*>(data), size);
+    return {whole, whole[0], whole.substr(1)};
+}
+
+// The arithmetic mode, loaded once per fuzzing process as at program start.
+inline void SetUpOnce() {
+    static const bool setUp = (FloatingPointSetup(), true);
+    (void)setUp;
+}
 
 [[noreturn]] inline void Fail(std::string_view input, const std::string& what) {
     std::fprintf(stderr, "\n*** %s\n*** input %s\n", what.c_str(), oracle::Quoted(input).c_str());

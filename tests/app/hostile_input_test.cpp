@@ -148,11 +148,7 @@ private:
     void Click(const QWidget* control) { roots::test::Click(*form, control); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { roots::test::Press(*form, key, modifiers); }
 
-    void SetTexts(const QString& a, const QString& b, const QString& c) {
-        form->Edit1->setText(a);
-        form->Edit2->setText(b);
-        form->Edit3->setText(c);
-    }
+    void SetTexts(const QString& a, const QString& b, const QString& c) { roots::test::SetTexts(*form, a, b, c); }
 
     // As a user replaces a box's text with the clipboard's: click into the
     // box, select all, paste.

@@ -3,6 +3,8 @@
 // and focus rules apply), and an answer to the error box.
 #pragma once
 
+#include "ui/Unit1.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -34,6 +36,13 @@ inline void Click(QWidget& window, const QWidget* control) {
 
 inline void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+// Puts the three coefficient texts into the boxes, as the test's set-up.
+inline void SetTexts(TForm1& form, const QString& a, const QString& b, const QString& c) {
+    form.Edit1->setText(a);
+    form.Edit2->setText(b);
+    form.Edit3->setText(c);
 }
 
 // Watches for the error box while the returned watcher lives; once the box is
