@@ -1,14 +1,26 @@
 #include "cli/batch.h"
 
 #include "cli/json_text.h"
+#include "cli/progress.h"
+#include "numtext/display_text.h"
+#include "solver/arithmetic_mode.h"
 #include "solver/errors.h"
 #include "solver/roots.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace roots::cli {
@@ -16,6 +28,11 @@ namespace {
 
 // Big enough that reads and writes are rare next to the calculations.
 constexpr std::size_t kBlockSize = 256 * 1024;
+
+// The input of one parallel work item. A line of about 30 bytes gives about
+// 250 bytes of JSON, so with twice as many items in flight as jobs this keeps
+// the whole batch within some tens of megabytes at every number of jobs.
+constexpr std::size_t kChunkSize = 64 * 1024;
 
 constexpr char kFieldSeparator = '\t';
 
@@ -26,26 +43,33 @@ std::string SystemError(std::string_view what) {
     return message;
 }
 
+// One line's end: without its line feed and without one carriage return
+// before it.
+std::string_view WithoutLineEnd(const char* begin, const char* end) {
+    if (end != begin && end[-1] == '\r') --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
 // Hands out the lines of a file descriptor as views into one buffer, which
 // grows only when a single line does not fit.
 class LineReader {
 public:
     explicit LineReader(int fd) : fd_(fd), buffer_(kBlockSize) {}
 
-    // The next line without its line end and without one carriage return
-    // before that end. False at the end of input or on a read error.
+    // The next line without its line end. False at the end of input or on a
+    // read error.
     bool Next(std::string_view& line) {
         for (;;) {
             const char* base = buffer_.data();
             if (const void* lf = std::memchr(base + scan_, '\n', end_ - scan_)) {
-                const std::size_t lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
-                line = Trimmed(lineEnd);
-                begin_ = scan_ = lineEnd + 1;
+                const auto* lineEnd = static_cast<const char*>(lf);
+                line = WithoutLineEnd(base + begin_, lineEnd);
+                begin_ = scan_ = static_cast<std::size_t>(lineEnd - base) + 1;
                 return true;
             }
             if (atEnd_) {
                 if (begin_ == end_) return false;
-                line = Trimmed(end_);  // a last line without a line feed
+                line = WithoutLineEnd(base + begin_, base + end_);  // a last line without a line feed
                 begin_ = scan_ = end_;
                 return true;
             }
@@ -56,13 +80,10 @@ public:
 
     bool Failed() const { return failed_; }
 
-private:
-    std::string_view Trimmed(std::size_t lineEnd) const {
-        std::size_t length = lineEnd - begin_;
-        if (length > 0 && buffer_[lineEnd - 1] == '\r') --length;
-        return {buffer_.data() + begin_, length};
-    }
+    // Bytes of input handed out as lines so far.
+    std::uint64_t Consumed() const { return bytesRead_ - (end_ - begin_); }
 
+private:
     // Moves the unfinished line to the front, grows the buffer if that line
     // fills it, and reads more after it.
     bool Fill() {
@@ -77,6 +98,7 @@ private:
             const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
             if (n > 0) {
                 end_ += static_cast<std::size_t>(n);
+                bytesRead_ += static_cast<std::uint64_t>(n);
                 return true;
             }
             if (n == 0) {
@@ -95,56 +117,108 @@ private:
     std::size_t begin_ = 0;  // start of the current line
     std::size_t scan_ = 0;   // no line feed in [begin_, scan_)
     std::size_t end_ = 0;    // end of the data read
+    std::uint64_t bytesRead_ = 0;
     bool atEnd_ = false;
     bool failed_ = false;
 };
+
+// What one line's calculation gave, for the JSON writer.
+struct LineCalculation {
+    enum class Status { kRoots, kNoRoots, kError } status = Status::kRoots;
+    std::string_view kind;  // kError
+    std::string text;       // kRoots, kNoRoots: the result text; kError: the message
+    RootValues values;
+    double d = 0;
+    int written = 0;        // how many of a, b, c, d, x1, x2 were stored, in that order
+};
+
+LineCalculation Calculate(std::string_view textA, std::string_view textB, std::string_view textC, char separator) {
+    LineCalculation calculation;
+    // Values a failing step did not store stay NaN, which no stored value is.
+    const double unset = std::nan("");
+    RootValues& values = calculation.values;
+    values = {unset, unset, unset, unset, unset};
+    const auto written = [&values] {
+        int n = 0;
+        for (const double v : {values.a, values.b, values.c}) n += !std::isnan(v);
+        if (n == 3) n += 1 + !std::isnan(values.x1) + !std::isnan(values.x2);
+        return n;
+    };
+    try {
+        RootsResult result = SolveQuadratic(values, textA, textB, textC, separator);
+        calculation.status = result.hasRoots ? LineCalculation::Status::kRoots : LineCalculation::Status::kNoRoots;
+        calculation.text = std::move(result.text);
+        calculation.written = written();
+    } catch (const Exception& error) {
+        calculation.status = LineCalculation::Status::kError;
+        calculation.kind = error.Kind();
+        calculation.text = error.Message();
+        calculation.written = written();
+    }
+    return calculation;
+}
 
 void AppendError(std::string& out, std::string_view kind, std::string_view message) {
     out += R"({"status":"error","kind":)";
     AppendJsonString(out, kind);
     out += R"(,"message":)";
     AppendJsonString(out, message);
-    out += "}\n";
 }
 
-}  // namespace
-
-void AppendBatchResult(std::string& out, std::string_view line, char separator) {
-    const std::size_t firstTab = line.find(kFieldSeparator);
-    const std::size_t secondTab =
-        firstTab == std::string_view::npos ? firstTab : line.find(kFieldSeparator, firstTab + 1);
-    if (secondTab == std::string_view::npos || line.find(kFieldSeparator, secondTab + 1) != std::string_view::npos) {
-        const std::size_t fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), kFieldSeparator)) + 1;
-        AppendError(out, "usage", "expected 3 tab-separated fields, found " + std::to_string(fields));
-        return;
+// "values":{...} with the first `count` of a, b, c, x1, x2.
+void AppendValues(std::string& out, const RootValues& values, int count) {
+    static constexpr std::string_view kNames[] = {R"("a":)", R"("b":)", R"("c":)", R"("x1":)", R"("x2":)"};
+    const double stored[] = {values.a, values.b, values.c, values.x1, values.x2};
+    out += R"(,"values":{)";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) out += ',';
+        out += kNames[i];
+        AppendJsonNumber(out, stored[i]);
     }
-    const std::string_view textA = line.substr(0, firstTab);
-    const std::string_view textB = line.substr(firstTab + 1, secondTab - firstTab - 1);
-    const std::string_view textC = line.substr(secondTab + 1);
+    out += '}';
+}
 
-    // Nothing is appended before the calculation has ended, so a failing one
-    // leaves no partial object behind.
-    try {
-        RootValues values;
-        const RootsResult result = SolveQuadratic(values, textA, textB, textC, separator);
-        out += result.hasRoots ? R"({"status":"ok","text":)" : R"({"status":"noroots","text":)";
-        AppendJsonString(out, result.text);
-        out += "}\n";
-    } catch (const Exception& error) {
-        AppendError(out, error.Kind(), error.Message());
+// The number texts of a result text, each after its label and up to its line
+// separator: exactly what the result area shows.
+void AppendNumberTexts(std::string& out, std::string_view text) {
+    static constexpr std::string_view kFields[] = {R"(,"d":)", R"(,"x1":)", R"(,"x2":)"};
+    static constexpr std::string_view kLabels[] = {kDiscriminantLabel, kFirstRootLabel, kSecondRootLabel};
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t lineEnd = std::min(text.find(kLineSeparator), text.size());
+        out += kFields[i];
+        AppendJsonString(out, text.substr(kLabels[i].size(), lineEnd - kLabels[i].size()));
+        text.remove_prefix(std::min(lineEnd + 1, text.size()));
     }
 }
 
-BatchOutcome RunBatch(int inputFd, int outputFd, char separator) {
+// The results of the lines of [begin, end), which holds whole lines; a last
+// line without a line feed counts when it is not empty.
+std::uint64_t AppendChunkResults(std::string& out, const char* begin, const char* end, char separator) {
+    std::uint64_t lines = 0;
+    while (begin != end) {
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+        const char* lineEnd = lf != nullptr ? lf : end;
+        AppendBatchResult(out, WithoutLineEnd(begin, lineEnd), separator);
+        ++lines;
+        begin = lf != nullptr ? lf + 1 : end;
+    }
+    return lines;
+}
+
+BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& options,
+                               std::optional<ProgressMeter>& progress) {
     LineReader reader(inputFd);
     std::string out;
     out.reserve(kBlockSize + kBlockSize / 4);
     std::string_view line;
+    std::uint64_t lines = 0;
     while (reader.Next(line)) {
-        AppendBatchResult(out, line, separator);
+        AppendBatchResult(out, line, options.separator);
+        ++lines;
         if (out.size() >= kBlockSize) {
             if (!WriteAll(outputFd, out)) return {false, SystemError("writing standard output")};
             out.clear();
+            if (progress) progress->Update(reader.Consumed(), lines);
         }
     }
     if (reader.Failed()) {
@@ -154,6 +228,269 @@ BatchOutcome RunBatch(int inputFd, int outputFd, char separator) {
     }
     if (!WriteAll(outputFd, out)) return {false, SystemError("writing standard output")};
     return {};
+}
+
+// The parallel batch: a reader cuts the input into chunks of whole lines,
+// workers calculate them in any order, and the calling thread writes their
+// results in input order. A fixed set of chunks circulates, so memory is
+// bounded: the reader waits for a free chunk, the writer frees one once it is
+// written.
+class ParallelBatch : public std::enable_shared_from_this<ParallelBatch> {
+public:
+    ParallelBatch(int inputFd, int outputFd, const BatchOptions& options)
+        : inputFd_(inputFd), outputFd_(outputFd), options_(options), slots_(2 * options.jobs + 2) {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            chunks_.push_back(std::make_unique<Chunk>());
+            free_.push_back(chunks_.back().get());
+        }
+    }
+
+    BatchOutcome Run(std::optional<ProgressMeter>& progress) {
+        // The reader owns the batch too: after a failure it may be waiting in
+        // read() for input that never comes, and is then left behind.
+        std::thread reader([self = shared_from_this()] { self->Read(); });
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < options_.jobs; ++i) workers.emplace_back([this] { Work(); });
+        BatchOutcome outcome = Write(progress);
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        freeCv_.notify_all();
+        workCv_.notify_all();
+        for (std::thread& t : workers) t.join();
+        if (outcome.ok) {
+            reader.join();  // it has seen the end of the input
+        } else {
+            reader.detach();
+        }
+        if (outcome.ok && !readError_.empty()) outcome = {false, readError_};
+        if (outcome.ok && !workError_.empty()) outcome = {false, workError_};
+        return outcome;
+    }
+
+private:
+    struct Chunk {
+        std::string input;
+        std::string output;
+        std::uint64_t sequence = 0;
+        std::uint64_t inputEnd = 0;  // input offset after this chunk
+        std::uint64_t lines = 0;
+        bool done = false;
+    };
+
+    // Fills chunks with whole lines: everything after the last line feed
+    // moves on to the next chunk. A line longer than a chunk makes its chunk
+    // grow to hold it.
+    void Read() {
+        std::string carry;
+        std::uint64_t offset = 0;
+        std::uint64_t sequence = 0;
+        bool atEnd = false;
+        while (!atEnd) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                freeCv_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+                if (stopping_) return;
+                chunk = free_.back();
+                free_.pop_back();
+            }
+            std::string& input = chunk->input;
+            input.swap(carry);
+            carry.clear();
+            std::size_t lastLf = std::string::npos;
+            while (!atEnd && (input.size() < kChunkSize || lastLf == std::string::npos)) {
+                const std::size_t before = input.size();
+                input.resize(std::max(before + kChunkSize / 2, kChunkSize));
+                const ssize_t n = read(inputFd_, input.data() + before, input.size() - before);
+                if (n < 0 && errno == EINTR) {
+                    input.resize(before);
+                    continue;
+                }
+                if (n <= 0) {
+                    input.resize(before);
+                    if (n < 0) {
+                        // What was read before the failure still gets its
+                        // results; an unfinished line does not.
+                        readError_ = SystemError("reading standard input");
+                        if (lastLf == std::string::npos) {
+                            input.clear();
+                        } else {
+                            input.resize(lastLf + 1);
+                        }
+                    }
+                    atEnd = true;
+                    break;
+                }
+                input.resize(before + static_cast<std::size_t>(n));
+                // Only the new bytes are searched: a long line costs one pass.
+                const std::size_t found = std::string_view(input).substr(before).rfind('\n');
+                if (found != std::string_view::npos) lastLf = before + found;
+            }
+            if (!atEnd && lastLf + 1 < input.size()) {
+                carry.assign(input, lastLf + 1);
+                input.resize(lastLf + 1);
+            }
+            offset += input.size();
+            chunk->inputEnd = offset;
+            chunk->sequence = sequence;
+            chunk->done = false;
+            {
+                const std::lock_guard lock(mutex_);
+                slots_[sequence % slots_.size()] = chunk;
+                work_.push_back(chunk);
+                ++sequence;
+                if (atEnd) chunkCount_ = sequence;
+            }
+            workCv_.notify_one();
+            doneCv_.notify_one();
+        }
+    }
+
+    void Work() {
+        // The arithmetic mode belongs to a thread: each sets it up for itself.
+        FloatingPointSetup();
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                workCv_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+                if (stopping_) return;
+                chunk = work_.front();
+                work_.pop_front();
+            }
+            chunk->output.clear();
+            try {
+                chunk->lines = AppendChunkResults(chunk->output, chunk->input.data(),
+                                                  chunk->input.data() + chunk->input.size(), options_.separator);
+            } catch (const std::exception& error) {
+                // Only running out of memory gets here.
+                const std::lock_guard lock(mutex_);
+                if (workError_.empty()) workError_ = error.what();
+                chunk->output.clear();
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                chunk->done = true;
+            }
+            doneCv_.notify_one();
+        }
+    }
+
+    BatchOutcome Write(std::optional<ProgressMeter>& progress) {
+        std::uint64_t lines = 0;
+        for (std::uint64_t next = 0;; ++next) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                doneCv_.wait(lock, [&] {
+                    if (next == chunkCount_ || !workError_.empty()) return true;
+                    Chunk* c = slots_[next % slots_.size()];
+                    return c != nullptr && c->sequence == next && c->done;
+                });
+                if (next == chunkCount_) return {};
+                if (!workError_.empty()) return {false, workError_};
+                chunk = slots_[next % slots_.size()];
+                slots_[next % slots_.size()] = nullptr;
+            }
+            if (!WriteAll(outputFd_, chunk->output)) return {false, SystemError("writing standard output")};
+            lines += chunk->lines;
+            if (progress) progress->Update(chunk->inputEnd, lines);
+            {
+                const std::lock_guard lock(mutex_);
+                free_.push_back(chunk);
+            }
+            freeCv_.notify_one();
+        }
+    }
+
+    int inputFd_;
+    int outputFd_;
+    BatchOptions options_;
+
+    std::mutex mutex_;
+    std::condition_variable freeCv_;  // a chunk was freed
+    std::condition_variable workCv_;  // a chunk was read
+    std::condition_variable doneCv_;  // a chunk was calculated, or the input ended
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<Chunk*> free_;
+    std::deque<Chunk*> work_;
+    std::vector<Chunk*> slots_;  // chunk n, read and not yet written, at n % size
+    std::uint64_t chunkCount_ = UINT64_MAX;  // known once the input has ended
+    bool stopping_ = false;
+    std::string readError_;  // written by the reader before it sets chunkCount_
+    std::string workError_;
+};
+
+}  // namespace
+
+void AppendJsonNumber(std::string& out, double d) {
+    if (d == 0 && std::signbit(d)) {
+        out += "-0.0";
+        return;
+    }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    out.append(buffer, result.ptr);
+}
+
+void AppendBatchResult(std::string& out, std::string_view line, char separator) {
+    const std::size_t firstTab = line.find(kFieldSeparator);
+    const std::size_t secondTab =
+        firstTab == std::string_view::npos ? firstTab : line.find(kFieldSeparator, firstTab + 1);
+    if (secondTab == std::string_view::npos || line.find(kFieldSeparator, secondTab + 1) != std::string_view::npos) {
+        const std::size_t fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), kFieldSeparator)) + 1;
+        AppendError(out, "usage", "expected 3 tab-separated fields, found " + std::to_string(fields));
+        out += "}\n";
+        return;
+    }
+    const LineCalculation calculation = Calculate(line.substr(0, firstTab),
+                                                  line.substr(firstTab + 1, secondTab - firstTab - 1),
+                                                  line.substr(secondTab + 1), separator);
+    // The five values in the JSON are a, b, c, x1, x2: d, the fourth stored,
+    // is shown as its text.
+    const int values = calculation.written <= 3 ? calculation.written : calculation.written - 1;
+    switch (calculation.status) {
+        case LineCalculation::Status::kRoots:
+            out += R"({"status":"ok","text":)";
+            AppendJsonString(out, calculation.text);
+            AppendNumberTexts(out, calculation.text);
+            break;
+        case LineCalculation::Status::kNoRoots: {
+            out += R"({"status":"noroots","text":)";
+            AppendJsonString(out, calculation.text);
+            char buffer[kMaxDisplayTextLength];
+            out += R"(,"d":)";
+            AppendJsonString(out, {buffer, LayOutDisplayText(DecomposeForDisplay(calculation.d), separator, buffer)});
+            break;
+        }
+        case LineCalculation::Status::kError:
+            AppendError(out, calculation.kind, calculation.text);
+            break;
+    }
+    AppendValues(out, calculation.values, values);
+    out += "}\n";
+}
+
+BatchOutcome RunBatch(int inputFd, int outputFd, const BatchOptions& options) {
+    std::optional<ProgressMeter> progress;
+    if (options.progressFd >= 0) progress.emplace(options.progressFd, options.inputBytes);
+    const BatchOutcome outcome = options.jobs <= 1 ? RunSingleThreaded(inputFd, outputFd, options, progress)
+                                                   : std::make_shared<ParallelBatch>(inputFd, outputFd, options)->Run(progress);
+    if (progress) progress->Finish();
+    return outcome;
+}
+
+unsigned AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? hardware : 1;
 }
 
 bool WriteAll(int fd, std::string_view data) {

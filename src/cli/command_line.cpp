@@ -1,9 +1,13 @@
 #include "cli/command_line.h"
 
+#include <charconv>
+#include <cstdio>
+
 namespace roots::cli {
 namespace {
 
 constexpr std::string_view kSeparatorOption = "--separator";
+constexpr std::string_view kJobsOption = "--jobs";
 
 CommandLine UsageError(std::string message) {
     CommandLine line;
@@ -13,11 +17,33 @@ CommandLine UsageError(std::string message) {
 
 }  // namespace
 
+bool IsAllowedSeparator(unsigned char byte) {
+    if (byte >= 0x80) return true;
+    if (byte <= 0x20 || byte == 0x7F) return false;  // control bytes and the blank
+    if (byte >= '0' && byte <= '9') return false;
+    return byte != 'E' && byte != 'e' && byte != '+' && byte != '-';
+}
+
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     CommandLine line;
     bool batch = false;
     bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    // The value of "--name value" or "--name=value"; false when it is missing.
+    std::size_t i = 0;
+    const auto optionValue = [&](std::string_view argument, std::string_view name, std::string_view& value) {
+        if (argument == name) {
+            if (i + 1 == arguments.size()) return false;
+            value = arguments[++i];
+        } else {
+            value = argument.substr(name.size() + 1);
+        }
+        return true;
+    };
+    const auto isOption = [](std::string_view argument, std::string_view name) {
+        return argument == name || (argument.starts_with(name) && argument.size() > name.size() &&
+                                    argument[name.size()] == '=');
+    };
+    for (; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || !argument.starts_with("--")) {
             line.texts.push_back(argument);
@@ -34,20 +60,38 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
         } else if (argument == "--batch") {
             if (batch) return UsageError("--batch given twice");
             batch = true;
-        } else if (argument == kSeparatorOption || argument.starts_with("--separator=")) {
+        } else if (argument == "--progress" || argument == "--no-progress") {
+            if (line.progress) return UsageError("--progress or --no-progress given twice");
+            line.progress = argument == "--progress";
+        } else if (isOption(argument, kJobsOption)) {
             std::string_view value;
-            if (argument == kSeparatorOption) {
-                if (i + 1 == arguments.size()) return UsageError("--separator needs a value");
-                value = arguments[++i];
-            } else {
-                value = argument.substr(kSeparatorOption.size() + 1);
+            if (!optionValue(argument, kJobsOption, value)) return UsageError("--jobs needs a value");
+            if (line.jobs) return UsageError("--jobs given twice");
+            unsigned jobs = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+            if (value.empty() || ec != std::errc() || end != value.data() + value.size() || jobs == 0 ||
+                jobs > kMaxJobs) {
+                return UsageError("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+                                  std::string(value) + "'");
             }
+            line.jobs = jobs;
+        } else if (isOption(argument, kSeparatorOption)) {
+            std::string_view value;
+            if (!optionValue(argument, kSeparatorOption, value)) return UsageError("--separator needs a value");
             if (line.separator) return UsageError("--separator given twice");
             // One byte, as the conversion compares bytes: a character that
             // takes several bytes in UTF-8 cannot be a separator.
             if (value.size() != 1) {
                 return UsageError("the separator must be exactly one byte, not " +
                                   std::to_string(value.size()));
+            }
+            const auto byte = static_cast<unsigned char>(value.front());
+            if (!IsAllowedSeparator(byte)) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02x", byte);
+                return UsageError("the separator cannot be byte " + std::string(code) +
+                                  ": it must be a visible character that numbers do not use"
+                                  " (not a digit, E, e, + or -, a blank or a control byte)");
             }
             line.separator = value.front();
         } else {
@@ -58,6 +102,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     if (batch) {
         if (!line.texts.empty()) return UsageError("--batch takes its coefficient texts from standard input");
         line.mode = Mode::kBatch;
+    } else if (line.jobs || line.progress) {
+        return UsageError("--jobs, --progress and --no-progress go with --batch");
     } else if (line.texts.size() != 3) {
         return UsageError("expected 3 coefficient texts, got " + std::to_string(line.texts.size()));
     }

@@ -1,7 +1,7 @@
 // The arguments of roots-cli.
 //
 //   roots-cli [--separator X] [--] A B C
-//   roots-cli [--separator X] --batch
+//   roots-cli [--separator X] [--jobs N] [--progress | --no-progress] --batch
 //   roots-cli --help | --version
 //
 // Coefficient texts are taken exactly as given. Negative numbers must not
@@ -17,6 +17,8 @@
 //   -- --x 1 2              -> solve "--x", "1", "2"
 //   1 2                     -> usage error (two texts)
 //   --separator ab 1 2 3    -> usage error (not one byte)
+//   --separator E 1 2 3     -> usage error (the number syntax uses it)
+//   --jobs 4 --batch        -> batch on four threads
 #pragma once
 
 #include <optional>
@@ -32,9 +34,21 @@ enum class Mode { kSolve, kBatch, kHelp, kVersion };
 struct CommandLine {
     Mode mode = Mode::kSolve;
     std::optional<char> separator;       // absent: the locale's
+    std::optional<unsigned> jobs;        // kBatch; absent: every processor the process may use
+    std::optional<bool> progress;        // kBatch; absent: when it can be shown
     std::vector<std::string_view> texts;  // kSolve: exactly three
     std::string usageError;              // not empty: the arguments are wrong
 };
+
+// Whether byte may be the decimal separator: a visible character that the
+// number syntax does not already use, so that no text reads two ways. Digits,
+// "E", "e", "+", "-", the blank, tab, CR, LF and the other control bytes are
+// refused; every other visible ASCII character and every byte 80..ff (a
+// character of a single-byte code page) is allowed.
+bool IsAllowedSeparator(unsigned char byte);
+
+// The largest --jobs accepted.
+inline constexpr unsigned kMaxJobs = 1024;
 
 // arguments excludes the program name.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);

@@ -2,12 +2,14 @@
 // See HelpText() in command_line.cpp for the interface.
 #include "cli/batch.h"
 #include "cli/command_line.h"
+#include "cli/progress.h"
 #include "numtext/regional_settings.h"
 #include "solver/arithmetic_mode.h"
 #include "solver/error_text.h"
 #include "solver/errors.h"
 #include "solver/roots.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +52,10 @@ int Solve(std::string_view textA, std::string_view textB, std::string_view textC
 }
 
 int Run(int argc, char** argv) {
+    // A reader that goes away ends us the way it ends cat: by SIGPIPE,
+    // silently, whatever disposition our parent left us.
+    signal(SIGPIPE, SIG_DFL);
+
     // The window program's start-up order: arithmetic mode, then separator.
     roots::FloatingPointSetup();
     roots::ReadRegionalSettings();
@@ -70,7 +76,14 @@ int Run(int argc, char** argv) {
         case roots::cli::Mode::kVersion:
             return WriteOutput("roots-cli " ROOTS_VERSION "\n");
         case roots::cli::Mode::kBatch: {
-            const roots::cli::BatchOutcome outcome = roots::cli::RunBatch(STDIN_FILENO, STDOUT_FILENO, separator);
+            roots::cli::BatchOptions options;
+            options.separator = separator;
+            options.jobs = line.jobs.value_or(roots::cli::AvailableProcessors());
+            if (line.progress.value_or(roots::cli::ProgressWanted(STDIN_FILENO, STDERR_FILENO))) {
+                options.progressFd = STDERR_FILENO;
+                options.inputBytes = roots::cli::RemainingInputBytes(STDIN_FILENO);
+            }
+            const roots::cli::BatchOutcome outcome = roots::cli::RunBatch(STDIN_FILENO, STDOUT_FILENO, options);
             if (outcome.ok) return 0;
             roots::cli::WriteAll(STDERR_FILENO, "roots-cli: " + outcome.error + "\n");
             return kExitIoError;
