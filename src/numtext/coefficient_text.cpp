@@ -1,10 +1,12 @@
 #include "numtext/coefficient_text.h"
 
+#include "extended/decimal_fast_path.h"
 #include "numtext/power_of_ten.h"
 #include "solver/errors.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace roots {
 namespace {
@@ -48,13 +50,14 @@ Extended AccumulateDigits(const Mantissa& mantissa) {
     return rounding ? v : FromUint64(exact);
 }
 
-}  // namespace
+// A text split into the pieces of the syntax.
+struct ParsedText {
+    Mantissa mantissa;
+    bool negative = false;
+    std::int32_t n = 0;  // E - F, clamped to the scaling bound (beyond it the result is fixed)
+};
 
-Extended CoefficientTextToNumber(std::string_view text, char separator) {
-    // Also on a rejected text the caller gets its control word back and a
-    // clear status.
-    const ScopedControlWord mode(kConversionControlWord);
-
+ParsedText Parse(std::string_view text, char separator) {
     const std::size_t size = text.size();
     std::size_t i = 0;
     const auto skipBlanks = [&] {
@@ -66,11 +69,11 @@ Extended CoefficientTextToNumber(std::string_view text, char separator) {
         return text.substr(begin, i - begin);
     };
 
+    ParsedText parsed;
     skipBlanks();
-    bool negative = false;
-    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i < size && (text[i] == '+' || text[i] == '-')) parsed.negative = text[i++] == '-';
 
-    Mantissa mantissa;
+    Mantissa& mantissa = parsed.mantissa;
     mantissa.integerDigits = takeDigits();
     bool hasSeparator = false;
     if (i < size && text[i] == separator) {
@@ -91,23 +94,51 @@ Extended CoefficientTextToNumber(std::string_view text, char separator) {
     skipBlanks();
     if (i != size) throw EConvertError::ForText(text);
 
+    const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
+    std::int64_t n = exponent - fractionCount;
+    if (n < -kScalingBound) n = -kScalingBound;
+    parsed.n = static_cast<std::int32_t>(n);
+    return parsed;
+}
+
+Extended ConvertByUnit(const ParsedText& parsed, std::string_view text) {
+    // Also on a rejected text the caller gets its control word back and a
+    // clear status.
+    const ScopedControlWord mode(kConversionControlWord);
+
     // Under round to nearest an overflow always gives an infinity, and only an
     // overflow can make these finite operands infinite. (A comparison: reading
     // the fields of a value in a register is slower.)
     const Extended largest = Extended::FromBits(0x7FFE, ~0ULL);
-    Extended v = AccumulateDigits(mantissa);
+    Extended v = AccumulateDigits(parsed.mantissa);
     bool overflow = v > largest;
-
-    // n = E - F, clamped to the scaling bound (beyond it the result is fixed).
-    const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
-    std::int64_t n = exponent - fractionCount;
-    if (n < -kScalingBound) n = -kScalingBound;
-    v = ScaleByPowerOfTen(v, static_cast<std::int32_t>(n));
+    v = ScaleByPowerOfTen(v, parsed.n);
     overflow = overflow || v > largest;
-    if (negative) v = Negate(v);
+    if (parsed.negative) v = Negate(v);
 
     if (overflow) throw EConvertError::ForText(text);
     return v;
 }
+
+}  // namespace
+
+Extended CoefficientTextToNumber(std::string_view text, char separator) {
+    const ParsedText parsed = Parse(text, separator);
+    if (parsed.n > -kScalingBound) {
+        const PowerOfTenFactors factors = PowerOfTenFactorsFor(parsed.n);
+        if (const std::optional<Extended> v =
+                DecimalToExtendedFast(parsed.mantissa.integerDigits, parsed.mantissa.fractionDigits,
+                                      {factors.entries, factors.count}, factors.divide, parsed.negative)) {
+            return *v;
+        }
+    }
+    return ConvertByUnit(parsed, text);
+}
+
+namespace detail {
+Extended CoefficientTextToNumberByUnit(std::string_view text, char separator) {
+    return ConvertByUnit(Parse(text, separator), text);
+}
+}  // namespace detail
 
 }  // namespace roots

@@ -23,10 +23,19 @@
 
 namespace roots {
 
-// Converts text, or throws EConvertError quoting the whole text. Works under
-// its own control word (all conditions masked, 64-bit significand, round to
-// nearest even) and returns with the caller's control word restored and the
+// Converts text, or throws EConvertError quoting the whole text. Raises no
+// condition and leaves the caller's control word in force. Most texts are
+// converted in integer arithmetic (extended/decimal_fast_path.h), which does
+// not touch the unit; the rest go through the unit under a control word of
+// their own (all conditions masked, 64-bit significand, round to nearest
+// even), which returns with the caller's control word restored and the
 // status clear, on success and on failure.
 Extended CoefficientTextToNumber(std::string_view text, char separator = DecimalSeparator());
+
+namespace detail {
+// The same conversion through the unit alone: the reference that the integer
+// path is tested against.
+Extended CoefficientTextToNumberByUnit(std::string_view text, char separator);
+}  // namespace detail
 
 }  // namespace roots

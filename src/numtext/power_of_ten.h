@@ -9,6 +9,7 @@
 //   ScaleByPowerOfTen(v, -5120) -> +0, whatever v is
 #pragma once
 
+#include "extended/decimal_fast_path.h"
 #include "solver/extended.h"
 
 #include <array>
@@ -56,6 +57,31 @@ inline Extended ScaleByPowerOfTen(Extended v, std::int32_t n) {
         if (k != 0) v = Div(v, detail::kCoarseTable[k - 1]);
     }
     return v;
+}
+
+// The table entries ScaleByPowerOfTen(v, n) multiplies by (n > 0) or divides
+// by (n < 0), in order, for |n| < kScalingBound: 0 to 3 of them, as integers
+// for the conversion's integer path.
+struct PowerOfTenFactors {
+    NormalExtended entries[3];
+    std::uint8_t count = 0;
+    bool divide = false;
+};
+
+inline PowerOfTenFactors PowerOfTenFactorsFor(std::int32_t n) {
+    PowerOfTenFactors factors;
+    if (n == 0) return factors;
+    factors.divide = n < 0;
+    const std::uint32_t m = n > 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(-n);
+    const std::uint32_t j = (m / 32) % 16;
+    const std::uint32_t k = m / 512;
+    const auto add = [&factors](const PowerOfTenBits& bits) {
+        factors.entries[factors.count++] = {bits.significand, static_cast<std::int32_t>(bits.exponentField) - 16383};
+    };
+    add(kFinePowers[m % 32]);
+    if (j != 0) add(kMiddlePowers[j - 1]);
+    if (k != 0) add(kCoarsePowers[k - 1]);
+    return factors;
 }
 
 }  // namespace roots

@@ -143,12 +143,13 @@ TEST_F(CoefficientTextTest, TheIntegerShortcutChangesNoBit) {
     }
 }
 
-TEST_F(CoefficientTextTest, TheCallersControlWordComesBackAndTheStatusIsClear) {
+TEST_F(CoefficientTextTest, TheCallersControlWordComesBackAndNoConditionIsLeft) {
     constexpr std::uint16_t kCallers = 0x0C7F;  // round towards zero, 24-bit precision
-    const auto leaveConditionsBehind = [] { (void)Div(FromInt64(1), FromInt64(0)); };
-    for (const char* text : {"0,1", "1e4933", "x", "1e-4940"}) {
+    // Inexact in the digits, overflow, a syntax error, a denormal result, and
+    // texts of the integer path: none leaves a condition behind.
+    for (const char* text : {"0,1", "123456789012345678901234567890", "1e4933", "x", "1e-4940", "1e300", "-0,00025"}) {
         SetControlWord(kCallers);
-        leaveConditionsBehind();
+        ClearStatus();
         try {
             (void)CoefficientTextToNumber(text, ',');
         } catch (const EConvertError&) {

@@ -198,7 +198,7 @@ TEST_F(SolveQuadraticTest, SuccessKeepsTheModeAndOnlyMaskedConditions) {
     EXPECT_EQ(Status() & kReportedConditions, 0u);
     EXPECT_THROW(SolveQuadratic(values, "1", "2,5", "3", '.'), EConvertError);
     EXPECT_EQ(ControlWord(), kArithmeticModeControlWord);
-    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(Status() & kReportedConditions, 0u);
 }
 
 }  // namespace
