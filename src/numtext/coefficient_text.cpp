@@ -50,6 +50,13 @@ Extended AccumulateDigits(const Mantissa& mantissa) {
     return rounding ? v : FromUint64(exact);
 }
 
+// A rejected text leaves the status clear, as the unit's path does; the
+// integer path leaves it as the caller had it.
+[[noreturn]] void Reject(std::string_view text) {
+    if (Status() != 0) ClearStatus();
+    throw EConvertError::ForText(text);
+}
+
 // A text split into the pieces of the syntax.
 struct ParsedText {
     Mantissa mantissa;
@@ -81,7 +88,7 @@ ParsedText Parse(std::string_view text, char separator) {
         ++i;
         mantissa.fractionDigits = takeDigits();
     }
-    if (mantissa.integerDigits.empty() && !hasSeparator) throw EConvertError::ForText(text);
+    if (mantissa.integerDigits.empty() && !hasSeparator) Reject(text);
 
     int exponent = 0;
     if (i < size && (text[i] == 'E' || text[i] == 'e')) {
@@ -92,7 +99,7 @@ ParsedText Parse(std::string_view text, char separator) {
         if (exponentNegative) exponent = -exponent;
     }
     skipBlanks();
-    if (i != size) throw EConvertError::ForText(text);
+    if (i != size) Reject(text);
 
     const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
     std::int64_t n = exponent - fractionCount;

@@ -26,10 +26,11 @@ namespace roots {
 // Converts text, or throws EConvertError quoting the whole text. Raises no
 // condition and leaves the caller's control word in force. Most texts are
 // converted in integer arithmetic (extended/decimal_fast_path.h), which does
-// not touch the unit; the rest go through the unit under a control word of
-// their own (all conditions masked, 64-bit significand, round to nearest
-// even), which returns with the caller's control word restored and the
-// status clear, on success and on failure.
+// not touch the unit, so conditions the caller left stay as they were; the
+// rest go through the unit under a control word of their own (all conditions
+// masked, 64-bit significand, round to nearest even), which returns with the
+// caller's control word restored and the status clear. A rejected text also
+// leaves the status clear.
 Extended CoefficientTextToNumber(std::string_view text, char separator = DecimalSeparator());
 
 namespace detail {
