@@ -1,10 +1,21 @@
 // Runs the roots-cli executable itself: arguments, standard input and
 // environment in; standard output, standard error and exit status out.
 #include "cli/run_process.h"
+#include "numtext/display_text.h"
+#include "solver/arithmetic_mode.h"
+#include "solver/errors.h"
+#include "solver/roots.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +40,35 @@ ProcessOptions WithInput(std::string_view input) {
 ProcessResult Batch(std::string_view input, Args args = {}) {
     args.push_back("--batch");
     return Cli(args, WithInput(input));
+}
+
+// The batch output with the fields that follow "text" or "message" taken out
+// of each line ("d", "x1", "x2", "values"): what a consumer of the first
+// fields sees, which must not change. A quotation mark inside a string is
+// escaped, so the field names cannot be met inside one.
+std::string FirstFields(const std::string& out) {
+    std::string kept;
+    std::size_t begin = 0;
+    while (begin < out.size()) {
+        std::size_t end = out.find('\n', begin);
+        end = end == std::string::npos ? out.size() : end + 1;
+        const std::string_view line(out.data() + begin, end - begin);
+        std::size_t cut = std::min(line.find(R"(,"d":")"), line.find(R"(,"values":{)"));
+        if (cut == std::string_view::npos) {
+            kept += line;
+        } else {
+            kept += line.substr(0, cut);
+            kept += "}\n";
+        }
+        begin = end;
+    }
+    return kept;
+}
+
+ProcessResult BatchFirstFields(std::string_view input, Args args = {}) {
+    ProcessResult r = Batch(input, std::move(args));
+    r.out = FirstFields(r.out);
+    return r;
 }
 
 std::string Lines(std::string text) {
@@ -171,6 +211,12 @@ TEST(RootsCliUsage, WrongArgumentsExitTwoWithAShortUsage) {
         {{"--separator=", "1", "2", "3"}, "the separator must be exactly one byte, not 0"},
         {{"--separator", "·", "1", "2", "3"}, "the separator must be exactly one byte, not 2"},
         {{"--separator", ",", "--separator", ",", "1", "2", "3"}, "--separator given twice"},
+        {{"--jobs", "0", "--batch"}, "--jobs needs a whole number from 1 to 1024, not '0'"},
+        {{"--jobs=1025", "--batch"}, "--jobs needs a whole number from 1 to 1024, not '1025'"},
+        {{"--jobs", "2x", "--batch"}, "--jobs needs a whole number from 1 to 1024, not '2x'"},
+        {{"--batch", "--jobs"}, "--jobs needs a value"},
+        {{"--jobs", "2", "1", "2", "3"}, "--jobs, --progress and --no-progress go with --batch"},
+        {{"--progress", "--no-progress", "--batch"}, "--progress or --no-progress given twice"},
         {{"--batch", "1"}, "--batch takes its coefficient texts from standard input"},
         {{"--batch", "--batch"}, "--batch given twice"},
         {{"--seperator", ",", "1", "2", "3"},
@@ -185,9 +231,35 @@ TEST(RootsCliUsage, WrongArgumentsExitTwoWithAShortUsage) {
     EXPECT_EQ(Cli({"1", "2"}).err,
               "roots-cli: expected 3 coefficient texts, got 2\n"
               "usage: roots-cli [--separator X] [--] A B C\n"
-              "       roots-cli [--separator X] --batch\n"
+              "       roots-cli [--separator X] [--jobs N] [--progress | --no-progress] --batch\n"
               "       roots-cli --help | --version\n"
               "Try 'roots-cli --help' for more information.\n");
+}
+
+TEST(RootsCliUsage, SeparatorsThatNumbersUseAreRefused) {
+    // Each of these would make some text read two ways, or be invisible.
+    const std::string refused[] = {"0", "5", "9", "E", "e", "+", "-", " ", "\t", "\r", "\n", "\x01", "\x1f", "\x7f"};
+    for (const std::string& separator : refused) {
+        for (const Args& args : {Args{"--separator", separator, "1", "10", "3"}, Args{"--separator=" + separator, "--batch"}}) {
+            const ProcessResult r = Cli(args, WithInput("1\t10\t3\n"));
+            EXPECT_EQ(r.exitCode, 2) << int(separator[0]);
+            EXPECT_EQ(r.out, "");
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(separator[0]));
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                      "roots-cli: the separator cannot be byte " + std::string(code) +
+                          ": it must be a visible character that numbers do not use"
+                          " (not a digit, E, e, + or -, a blank or a control byte)");
+        }
+    }
+    // Any other visible character, and a byte of a single-byte code page, is
+    // a separator like ",".
+    for (const std::string separator : {",", ".", "'", "x", "#", "\"", "\\", "\xb7", "\x80", "\xff"}) {
+        const ProcessResult r = Cli({"--separator", separator, "1", "-0" + separator + "00025", "0"});
+        EXPECT_EQ(r.exitCode, 0) << separator;
+        EXPECT_EQ(r.out, "Дискриминант равен 6" + separator + "25E-8\nx1= 0" + separator + "0002\nx2= 5" + separator +
+                             "42630481834786E-21\n");
+    }
 }
 
 TEST(RootsCliUsage, HelpAndVersion) {
@@ -259,7 +331,7 @@ TEST(RootsCliBatch, GoodBadAndMalformedLines) {
         Error("EConvertError", R"('a\"b\\c' is not a valid floating point value)") +
         Error("EConvertError", R"('\u0001' is not a valid floating point value)") +
         kInitialJson;
-    const ProcessResult r = Batch(input);
+    const ProcessResult r = BatchFirstFields(input);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
@@ -280,14 +352,14 @@ TEST(RootsCliBatch, BytesThatAreNotUtf8BecomeLoneSurrogateEscapes) {
         Error("EConvertError", R"('\udce0\udc80' is not a valid floating point value)") +
         Error("EConvertError", R"('\udced\udca0\udc80' is not a valid floating point value)") +
         Error("EConvertError", R"('\udce2\udc82' is not a valid floating point value)");
-    EXPECT_EQ(Batch(input).out, expected);
+    EXPECT_EQ(BatchFirstFields(input).out, expected);
     // A separator byte that is not UTF-8 reaches the result text.
-    EXPECT_EQ(Batch("2\t-1\xb7" "5\t0\n", {"--separator", "\xb7"}).out,
+    EXPECT_EQ(BatchFirstFields("2\t-1\xb7" "5\t0\n", {"--separator", "\xb7"}).out,
               Ok(R"(Дискриминант равен 2\udcb725\rx1= 0\udcb775\rx2= 0)"));
 }
 
 TEST(RootsCliBatch, SeparatorAndEmptyInput) {
-    EXPECT_EQ(Batch("1\t-0,00025\t0\n1\t-0.00025\t0\n", {"--separator", ","}).out,
+    EXPECT_EQ(BatchFirstFields("1\t-0,00025\t0\n1\t-0.00025\t0\n", {"--separator", ","}).out,
               Ok(R"(Дискриминант равен 6,25E-8\rx1= 0,0002\rx2= 5,42630481834786E-21)") +
                   Error("EConvertError", "'-0.00025' is not a valid floating point value"));
     const ProcessResult empty = Batch("");
@@ -304,7 +376,7 @@ TEST(RootsCliBatch, CoefficientTextOfOneMebibyte) {
     ASSERT_EQ(zeros.size(), kMiB);
     const std::string input = "1\t" + zeros + "\t3\n" + "1\t10\t" + blanks + "\n" + "1\t10\t" + junk + "\n" +
                               "1\t1\t1\n";
-    const ProcessResult r = Batch(input);
+    const ProcessResult r = BatchFirstFields(input);
     EXPECT_EQ(r.exitCode, 0);
     // The message quotes the whole text.
     const std::string expected = kInitialJson + kInitialJson +
@@ -331,7 +403,7 @@ TEST(RootsCliBatch, EachLineGivesWhatTheSingleFormGives) {
         if (tab2 == std::string::npos) continue;
         const ProcessResult single =
             Cli({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
-        const std::string json = Batch(line + "\n").out;
+        const std::string json = BatchFirstFields(line + "\n").out;
         if (single.exitCode == 0) {
             std::string text = single.out.substr(0, single.out.size() - 1);
             std::replace(text.begin(), text.end(), '\n', '\r');
@@ -397,10 +469,223 @@ TEST(RootsCliBatch, ManyLinesAcrossReadAndWriteBlocks) {
         }
     }
     ASSERT_GT(input.size(), 1000000u);
-    const ProcessResult r = Batch(input);
+    const ProcessResult r = BatchFirstFields(input);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.size(), expected.size());
     EXPECT_TRUE(r.out == expected);
+}
+
+
+// ---------------------------------------------------------------------------
+// --batch: the number texts and the stored values
+
+// The raw text of a field of one JSON line: a string without its quotes, or
+// a number or object as written. Empty when the field is missing.
+std::string Field(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const std::size_t at = json.find(key);
+    if (at == std::string::npos) return "";
+    std::size_t begin = at + key.size();
+    if (json[begin] == '"') return json.substr(begin + 1, json.find('"', begin + 1) - begin - 1);
+    if (json[begin] == '{') return json.substr(begin, json.find('}', begin) - begin + 1);
+    const std::size_t end = json.find_first_of(",}", begin);
+    return json.substr(begin, end - begin);
+}
+
+std::uint64_t BitsOfNumber(const std::string& text) {
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    EXPECT_EQ(static_cast<std::size_t>(end - text.c_str()), text.size()) << text;
+    return std::bit_cast<std::uint64_t>(d);
+}
+
+TEST(RootsCliBatchFields, NumberTextsAndStoredValuesOfEveryOutcome) {
+    // The calculation in this process is the reference for what is stored;
+    // the batch must give those doubles bit for bit after a round trip
+    // through its text, and exactly the values stored before a failure.
+    FloatingPointSetup();
+    const struct {
+        std::string a, b, c;
+        char separator;
+        std::string status;
+        std::vector<std::string> stored;  // names in "values", in order
+    } cases[] = {
+        {"1", "10", "3", '.', "ok", {"a", "b", "c", "x1", "x2"}},
+        {"1", "-0,00025", "0", ',', "ok", {"a", "b", "c", "x1", "x2"}},
+        {"-1", "-922337203685477.5808", "0", '.', "ok", {"a", "b", "c", "x1", "x2"}},
+        {"1e-200", "0", "1e-200", '.', "ok", {"a", "b", "c", "x1", "x2"}},  // d is -0, shown as 0
+        {"1", "1", "1", '.', "noroots", {"a", "b", "c"}},
+        {"1", "10", "30", '.', "noroots", {"a", "b", "c"}},
+        {"x", "1", "1", '.', "error", {}},                      // Edit1 not a number
+        {"1e309", "1", "1", '.', "error", {}},                  // storing a overflows
+        {"0.1", "1e309", "1", '.', "error", {"a"}},
+        {"1", "2", "1,5", '.', "error", {"a", "b"}},
+        {"1e200", "0", "1e200", '.', "error", {"a", "b", "c"}},  // d overflows
+        {"0", "-5", "3", '.', "error", {"a", "b", "c"}},        // division by zero
+        {"-0", "0", "0", '.', "error", {"a", "b", "c"}},        // 0/0
+        {"1e-300", "-1e10", "1", '.', "error", {"a", "b", "c"}},           // x1 overflows
+        {"1e-295", "-1e10", "1", '.', "error", {"a", "b", "c", "x1"}},     // x1·10000 overflows
+        {"1e-290", "-1e10", "1", '.', "error", {"a", "b", "c", "x1"}},     // beyond 64-bit integers
+        {"1e-300", "1e10", "1", '.', "error", {"a", "b", "c", "x1"}},      // x2 overflows
+    };
+    for (const auto& c : cases) {
+        const std::string line = c.a + "\t" + c.b + "\t" + c.c;
+        const std::string json = Batch(line + "\n", {"--separator", std::string(1, c.separator)}).out;
+        EXPECT_EQ(Field(json, "status"), c.status) << line;
+
+        constexpr double kUnset = -1234.5;  // no stored value is this
+        RootValues stored{kUnset, kUnset, kUnset, kUnset, kUnset};
+        std::string text;
+        try {
+            text = SolveQuadratic(stored, c.a, c.b, c.c, c.separator).text;
+        } catch (const Exception&) {
+        }
+        const std::map<std::string, double> byName = {
+            {"a", stored.a}, {"b", stored.b}, {"c", stored.c}, {"x1", stored.x1}, {"x2", stored.x2}};
+
+        // Exactly the stored values, in order, each reading back to its bits.
+        std::string expectedNames;
+        for (const std::string& name : c.stored) {
+            EXPECT_NE(byName.at(name), kUnset) << line << ": " << name;
+            expectedNames += (expectedNames.empty() ? "" : ",") + ("\"" + name + "\"");
+        }
+        const std::string values = Field(json, "values");
+        std::string names;
+        for (std::size_t at = values.find('"'); at != std::string::npos; at = values.find('"', values.find('"', at + 1) + 1)) {
+            names += (names.empty() ? "" : ",") + values.substr(at, values.find('"', at + 1) - at + 1);
+        }
+        EXPECT_EQ(names, expectedNames) << line << ": " << values;
+        for (const std::string& name : c.stored) {
+            EXPECT_EQ(BitsOfNumber(Field(values, name)), std::bit_cast<std::uint64_t>(byName.at(name)))
+                << line << ": " << name << " = " << Field(values, name);
+        }
+
+        // The number texts are the lines of the result text, after the labels.
+        if (c.status == "ok") {
+            const std::string shown = Field(json, "d") + "\\rx1= " + Field(json, "x1") + "\\rx2= " + Field(json, "x2");
+            EXPECT_EQ(Field(json, "text"), "Дискриминант равен " + shown) << line;
+            EXPECT_EQ(Field(json, "x1"), NumberToDisplayText(stored.x1, c.separator)) << line;
+            EXPECT_EQ(Field(json, "x2"), NumberToDisplayText(stored.x2, c.separator)) << line;
+        } else {
+            EXPECT_EQ(json.find(R"("x1":")"), std::string::npos) << line << ": no root texts";
+        }
+    }
+    // Texts that only the separator and the stored discriminant decide.
+    EXPECT_EQ(Field(Batch("1\t-0,00025\t0\n", {"--separator", ","}).out, "d"), "6,25E-8");
+    EXPECT_EQ(Field(Batch("1\t1\t1\n").out, "d"), "-3");
+    EXPECT_EQ(Field(Batch("1\t10\t30\n").out, "d"), "-20");
+    EXPECT_EQ(Field(Batch("1e-200\t0\t1e-200\n").out, "d"), "0");
+    // Negative zero keeps its sign for readers that tell integers apart.
+    EXPECT_EQ(Field(Field(Batch("-0\t0\t0\n").out, "values"), "a"), "-0.0");
+    // A usage error computes nothing.
+    EXPECT_EQ(Field(Batch("1\t2\n").out, "values"), "");
+}
+
+// ---------------------------------------------------------------------------
+// --batch --jobs
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& contents) {
+        char name[] = "/tmp/roots-cli-test-XXXXXX";
+        const int fd = mkstemp(name);
+        path_ = name;
+        std::size_t done = 0;
+        while (done < contents.size()) {
+            const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    }
+    ~TempFile() { unlink(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Lines that fail and succeed in turn, with every kind of error, lines of
+// many lengths, and once a line longer than a whole work item.
+std::string AlternatingLines(int count) {
+    std::string input;
+    for (int i = 0; i < count; ++i) {
+        input += kMixedLines[static_cast<std::size_t>(i) % kMixedLines.size()];
+        if (i % 7 == 0) input += std::string(static_cast<std::size_t>(i % 50), ' ');
+        input += i % 11 == 0 ? "\r\n" : "\n";
+        if (i == count / 2) input += "1\t" + std::string(300000, '0') + "10\t3\n";
+    }
+    return input;
+}
+
+TEST(RootsCliBatchJobs, OutputInInputOrderAndTheSameForEveryNumberOfJobs) {
+    const std::string input = AlternatingLines(60000) + "1\t10\t3";  // and a last line without its end
+    const TempFile file(input);
+    ProcessOptions fromFile;
+    fromFile.stdinPath = file.Path();
+    const ProcessResult one = Cli({"--batch", "--jobs", "1"}, fromFile);
+    ASSERT_EQ(one.exitCode, 0);
+    ASSERT_GT(one.out.size(), 10000000u);
+    // Each line's result is that line's alone, in input order.
+    std::string expected;
+    for (int i = 0; i < 3 * static_cast<int>(kMixedLines.size()); ++i) {
+        expected += Batch(kMixedLines[static_cast<std::size_t>(i) % kMixedLines.size()] + "\n", {"--jobs", "1"}).out;
+    }
+    EXPECT_EQ(one.out.substr(0, expected.size()), expected);
+    for (const std::string jobs : {"2", "3", "8", "32"}) {
+        const ProcessResult many = Cli({"--batch", "--jobs", jobs}, fromFile);
+        EXPECT_EQ(many.exitCode, 0) << jobs;
+        EXPECT_EQ(many.err, "") << jobs;
+        EXPECT_TRUE(many.out == one.out) << jobs << " jobs: output differs";  // megabytes: no EXPECT_EQ
+    }
+    // From a pipe, in small pieces, and with the default number of jobs.
+    const ProcessResult piped = Cli({"--batch"}, WithInput(input));
+    EXPECT_TRUE(piped.out == one.out) << "from a pipe: output differs";
+}
+
+TEST(RootsCliBatchJobs, ClosedOutputPipeEndsTheBatchSilentlyBySigpipe) {
+    // As "cat | head" does: the shell sees status 141 (128 + SIGPIPE) and
+    // nothing is printed, whatever disposition of SIGPIPE the parent left
+    // (this test process ignores it).
+    const TempFile file(AlternatingLines(200000));
+    for (const std::string jobs : {"1", "4"}) {
+        const ProcessResult r = RunProcess(
+            "/bin/bash", {"-c", "\"$0\" --batch --jobs \"$1\" < \"$2\" | head -c 100 > /dev/null; echo ${PIPESTATUS[0]}",
+                          ROOTS_CLI_PATH, jobs, file.Path()});
+        EXPECT_EQ(r.out, "141\n") << jobs << " jobs";
+        EXPECT_EQ(r.err, "") << jobs << " jobs";
+    }
+}
+
+TEST(RootsCliBatchJobs, FullDiskPrintsOneLineAndExitsThree) {
+    const TempFile file(AlternatingLines(100000));
+    for (const std::string jobs : {"1", "4"}) {
+        ProcessOptions full;
+        full.stdinPath = file.Path();
+        full.stdoutPath = "/dev/full";
+        const ProcessResult r = Cli({"--batch", "--jobs", jobs}, full);
+        EXPECT_EQ(r.exitCode, 3) << jobs;
+        EXPECT_EQ(r.err, "roots-cli: writing standard output: No space left on device\n") << jobs;
+    }
+}
+
+TEST(RootsCliBatchJobs, ProgressOnlyOnStandardErrorAndOnlyWhenWanted) {
+    const TempFile file(AlternatingLines(400000));
+    ProcessOptions fromFile;
+    fromFile.stdinPath = file.Path();
+    // Standard error is a pipe here, not a terminal: no progress unless asked.
+    const ProcessResult quiet = Cli({"--batch"}, fromFile);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+    // Asked for, it goes to standard error only and leaves the output as it was.
+    // The batch takes a few tenths of a second, long enough for one drawing at
+    // most four times a second; one job makes that certain.
+    const ProcessResult forced = Cli({"--batch", "--jobs", "1", "--progress"}, fromFile);
+    EXPECT_TRUE(forced.out == quiet.out);
+    EXPECT_NE(forced.err.find("% of the input, "), std::string::npos) << forced.err;
+    EXPECT_NE(forced.err.find(" lines/s, "), std::string::npos) << forced.err;
+    EXPECT_TRUE(forced.err.ends_with("\r\x1b[K")) << "the line is erased at the end";
+    EXPECT_EQ(Cli({"--batch", "--no-progress"}, fromFile).err, "");
 }
 
 }  // namespace
