@@ -122,42 +122,6 @@ private:
     bool failed_ = false;
 };
 
-// What one line's calculation gave, for the JSON writer.
-struct LineCalculation {
-    enum class Status { kRoots, kNoRoots, kError } status = Status::kRoots;
-    std::string_view kind;  // kError
-    std::string text;       // kRoots, kNoRoots: the result text; kError: the message
-    RootValues values;
-    double d = 0;
-    int written = 0;        // how many of a, b, c, d, x1, x2 were stored, in that order
-};
-
-LineCalculation Calculate(std::string_view textA, std::string_view textB, std::string_view textC, char separator) {
-    LineCalculation calculation;
-    // Values a failing step did not store stay NaN, which no stored value is.
-    const double unset = std::nan("");
-    RootValues& values = calculation.values;
-    values = {unset, unset, unset, unset, unset};
-    const auto written = [&values] {
-        int n = 0;
-        for (const double v : {values.a, values.b, values.c}) n += !std::isnan(v);
-        if (n == 3) n += 1 + !std::isnan(values.x1) + !std::isnan(values.x2);
-        return n;
-    };
-    try {
-        RootsResult result = SolveQuadratic(values, textA, textB, textC, separator);
-        calculation.status = result.hasRoots ? LineCalculation::Status::kRoots : LineCalculation::Status::kNoRoots;
-        calculation.text = std::move(result.text);
-        calculation.written = written();
-    } catch (const Exception& error) {
-        calculation.status = LineCalculation::Status::kError;
-        calculation.kind = error.Kind();
-        calculation.text = error.Message();
-        calculation.written = written();
-    }
-    return calculation;
-}
-
 void AppendError(std::string& out, std::string_view kind, std::string_view message) {
     out += R"({"status":"error","kind":)";
     AppendJsonString(out, kind);
@@ -445,31 +409,32 @@ void AppendBatchResult(std::string& out, std::string_view line, char separator) 
         out += "}\n";
         return;
     }
-    const LineCalculation calculation = Calculate(line.substr(0, firstTab),
-                                                  line.substr(firstTab + 1, secondTab - firstTab - 1),
-                                                  line.substr(secondTab + 1), separator);
-    // The five values in the JSON are a, b, c, x1, x2: d, the fourth stored,
-    // is shown as its text.
-    const int values = calculation.written <= 3 ? calculation.written : calculation.written - 1;
-    switch (calculation.status) {
-        case LineCalculation::Status::kRoots:
+    RootValues values;
+    const Outcome outcome = SolveQuadratic(values, line.substr(0, firstTab),
+                                           line.substr(firstTab + 1, secondTab - firstTab - 1),
+                                           line.substr(secondTab + 1), separator);
+    // Nothing is appended before the calculation has ended. The five values
+    // in the JSON are a, b, c, x1, x2: d, the fourth stored, is shown as its
+    // text.
+    switch (outcome.status) {
+        case Outcome::Status::Roots:
             out += R"({"status":"ok","text":)";
-            AppendJsonString(out, calculation.text);
-            AppendNumberTexts(out, calculation.text);
+            AppendJsonString(out, outcome.text);
+            AppendNumberTexts(out, outcome.text);
             break;
-        case LineCalculation::Status::kNoRoots: {
+        case Outcome::Status::NoRoots: {
             out += R"({"status":"noroots","text":)";
-            AppendJsonString(out, calculation.text);
+            AppendJsonString(out, outcome.text);
             char buffer[kMaxDisplayTextLength];
             out += R"(,"d":)";
-            AppendJsonString(out, {buffer, LayOutDisplayText(DecomposeForDisplay(calculation.d), separator, buffer)});
+            AppendJsonString(out, {buffer, LayOutDisplayText(DecomposeForDisplay(outcome.d), separator, buffer)});
             break;
         }
-        case LineCalculation::Status::kError:
-            AppendError(out, calculation.kind, calculation.text);
+        case Outcome::Status::Error:
+            AppendError(out, ErrorKindName(outcome.kind), outcome.text);
             break;
     }
-    AppendValues(out, calculation.values, values);
+    AppendValues(out, values, outcome.written <= 3 ? outcome.written : outcome.written - 1);
     out += "}\n";
 }
 

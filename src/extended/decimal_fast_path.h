@@ -17,7 +17,7 @@
 //   digits "1", ÷ 10^8, ÷ 10^4928 (denormal) -> no result: the unit decides
 #pragma once
 
-#include "solver/extended.h"
+#include "extended/extended.h"
 
 #include <bit>
 #include <cstdint>

@@ -2,11 +2,9 @@
 
 #include "extended/decimal_fast_path.h"
 #include "numtext/power_of_ten.h"
-#include "solver/errors.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace roots {
 namespace {
@@ -52,9 +50,9 @@ Extended AccumulateDigits(const Mantissa& mantissa) {
 
 // A rejected text leaves the status clear, as the unit's path does; the
 // integer path leaves it as the caller had it.
-[[noreturn]] void Reject(std::string_view text) {
+std::nullopt_t Reject() {
     if (Status() != 0) ClearStatus();
-    throw EConvertError::ForText(text);
+    return std::nullopt;
 }
 
 // A text split into the pieces of the syntax.
@@ -64,7 +62,8 @@ struct ParsedText {
     std::int32_t n = 0;  // E - F, clamped to the scaling bound (beyond it the result is fixed)
 };
 
-ParsedText Parse(std::string_view text, char separator) {
+// The pieces of text, or nothing when it does not follow the syntax.
+std::optional<ParsedText> Parse(std::string_view text, char separator) {
     const std::size_t size = text.size();
     std::size_t i = 0;
     const auto skipBlanks = [&] {
@@ -88,7 +87,7 @@ ParsedText Parse(std::string_view text, char separator) {
         ++i;
         mantissa.fractionDigits = takeDigits();
     }
-    if (mantissa.integerDigits.empty() && !hasSeparator) Reject(text);
+    if (mantissa.integerDigits.empty() && !hasSeparator) return Reject();
 
     int exponent = 0;
     if (i < size && (text[i] == 'E' || text[i] == 'e')) {
@@ -99,7 +98,7 @@ ParsedText Parse(std::string_view text, char separator) {
         if (exponentNegative) exponent = -exponent;
     }
     skipBlanks();
-    if (i != size) Reject(text);
+    if (i != size) return Reject();
 
     const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
     std::int64_t n = exponent - fractionCount;
@@ -108,7 +107,7 @@ ParsedText Parse(std::string_view text, char separator) {
     return parsed;
 }
 
-Extended ConvertByUnit(const ParsedText& parsed, std::string_view text) {
+std::optional<Extended> ConvertByUnit(const ParsedText& parsed) {
     // Also on a rejected text the caller gets its control word back and a
     // clear status.
     const ScopedControlWord mode(kConversionControlWord);
@@ -118,33 +117,36 @@ Extended ConvertByUnit(const ParsedText& parsed, std::string_view text) {
     // the fields of a value in a register is slower.)
     const Extended largest = Extended::FromBits(0x7FFE, ~0ULL);
     Extended v = AccumulateDigits(parsed.mantissa);
-    bool overflow = v > largest;
+    bool overflow = largest < v;
     v = ScaleByPowerOfTen(v, parsed.n);
-    overflow = overflow || v > largest;
+    overflow = overflow || largest < v;
     if (parsed.negative) v = Negate(v);
 
-    if (overflow) throw EConvertError::ForText(text);
+    if (overflow) return std::nullopt;
     return v;
 }
 
 }  // namespace
 
-Extended CoefficientTextToNumber(std::string_view text, char separator) {
-    const ParsedText parsed = Parse(text, separator);
-    if (parsed.n > -kScalingBound) {
-        const PowerOfTenFactors factors = PowerOfTenFactorsFor(parsed.n);
+std::optional<Extended> CoefficientTextToNumber(std::string_view text, char separator) {
+    const std::optional<ParsedText> parsed = Parse(text, separator);
+    if (!parsed) return std::nullopt;
+    if (parsed->n > -kScalingBound) {
+        const PowerOfTenFactors factors = PowerOfTenFactorsFor(parsed->n);
         if (const std::optional<Extended> v =
-                DecimalToExtendedFast(parsed.mantissa.integerDigits, parsed.mantissa.fractionDigits,
-                                      {factors.entries, factors.count}, factors.divide, parsed.negative)) {
-            return *v;
+                DecimalToExtendedFast(parsed->mantissa.integerDigits, parsed->mantissa.fractionDigits,
+                                      {factors.entries, factors.count}, factors.divide, parsed->negative)) {
+            return v;
         }
     }
-    return ConvertByUnit(parsed, text);
+    return ConvertByUnit(*parsed);
 }
 
 namespace detail {
-Extended CoefficientTextToNumberByUnit(std::string_view text, char separator) {
-    return ConvertByUnit(Parse(text, separator), text);
+std::optional<Extended> CoefficientTextToNumberByUnit(std::string_view text, char separator) {
+    const std::optional<ParsedText> parsed = Parse(text, separator);
+    if (!parsed) return std::nullopt;
+    return ConvertByUnit(*parsed);
 }
 }  // namespace detail
 

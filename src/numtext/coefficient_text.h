@@ -11,32 +11,33 @@
 //   "  1,5  " (separator ',') -> 1.5
 //   ","                       -> +0        "-0"    -> -0
 //   "1e"                      -> 1         "1e500" -> ext(10^500)
-//   "1e5000"                  -> EConvertError (a digit is left after 500)
-//   "1e4933"                  -> EConvertError (overflow)
+//   "1e5000"                  -> rejected (a digit is left after 500)
+//   "1e4933"                  -> rejected (overflow)
 //   "123456789012345678901234567890" -> one unit below the nearest extended
 #pragma once
 
-#include "numtext/regional_settings.h"
-#include "solver/extended.h"
+#include "extended/extended.h"
 
+#include <optional>
 #include <string_view>
 
 namespace roots {
 
-// Converts text, or throws EConvertError quoting the whole text. Raises no
-// condition and leaves the caller's control word in force. Most texts are
-// converted in integer arithmetic (extended/decimal_fast_path.h), which does
-// not touch the unit, so conditions the caller left stay as they were; the
-// rest go through the unit under a control word of their own (all conditions
-// masked, 64-bit significand, round to nearest even), which returns with the
-// caller's control word restored and the status clear. A rejected text also
-// leaves the status clear.
-Extended CoefficientTextToNumber(std::string_view text, char separator = DecimalSeparator());
+// The value of text, or nothing when the text is rejected (the caller reports
+// that as a conversion error). Raises no condition and leaves the caller's
+// control word in force. Most texts are converted in integer arithmetic
+// (extended/decimal_fast_path.h), which does not touch the unit, so
+// conditions the caller left stay as they were; the rest go through the unit
+// under a control word of their own (all conditions masked, 64-bit
+// significand, round to nearest even), which returns with the caller's
+// control word restored and the status clear. A rejected text also leaves
+// the status clear.
+std::optional<Extended> CoefficientTextToNumber(std::string_view text, char separator);
 
 namespace detail {
 // The same conversion through the unit alone: the reference that the integer
 // path is tested against.
-Extended CoefficientTextToNumberByUnit(std::string_view text, char separator);
+std::optional<Extended> CoefficientTextToNumberByUnit(std::string_view text, char separator);
 }  // namespace detail
 
 }  // namespace roots

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "extended/decimal_fast_path.h"
-#include "solver/extended.h"
+#include "extended/extended.h"
 
 #include <array>
 #include <cstdint>

@@ -535,11 +535,7 @@ TEST(RootsCliBatchFields, NumberTextsAndStoredValuesOfEveryOutcome) {
 
         constexpr double kUnset = -1234.5;  // no stored value is this
         RootValues stored{kUnset, kUnset, kUnset, kUnset, kUnset};
-        std::string text;
-        try {
-            text = SolveQuadratic(stored, c.a, c.b, c.c, c.separator).text;
-        } catch (const Exception&) {
-        }
+        (void)SolveQuadratic(stored, c.a, c.b, c.c, c.separator);
         const std::map<std::string, double> byName = {
             {"a", stored.a}, {"b", stored.b}, {"c", stored.c}, {"x1", stored.x1}, {"x2", stored.x2}};
 

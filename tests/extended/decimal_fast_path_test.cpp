@@ -5,7 +5,6 @@
 #include "extended/decimal_fast_path.h"
 #include "numtext/coefficient_text.h"
 #include "numtext/power_of_ten.h"
-#include "solver/errors.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,11 +160,9 @@ struct Converted {
 
 template <typename Conversion>
 Converted Convert(Conversion conversion, const std::string& text) {
-    try {
-        return {true, BitsOf(conversion(text))};
-    } catch (const EConvertError&) {
-        return {false, {}};
-    }
+    const std::optional<Extended> v = conversion(text);
+    if (!v) return {false, {}};
+    return {true, BitsOf(*v)};
 }
 
 // Writes the decimal digits of a big integer given as 32-bit words, least
