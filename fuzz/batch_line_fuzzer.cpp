@@ -5,7 +5,9 @@
 // JSON (well-formed UTF-8, no raw control characters) whose strings decode
 // back to the exact bytes: the status and text of the MPFR oracle's
 // calculation, or the error kind and its message with the coefficient text
-// quoted byte for byte, or the usage error for a line without three fields.
+// quoted byte for byte, or the usage error for a line without three fields;
+// and the number texts and the stored values, bit for bit, of that
+// calculation.
 #include "fuzz_support.h"
 
 #include "cli/batch.h"
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -73,8 +77,9 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
     return 0;
 }
 
-// A flat JSON object of string members, each decoded to bytes (\udcXX
-// standing for the byte XX, 80..FF, that was not UTF-8). Empty on any fault.
+// A JSON object of string members, each decoded to bytes (\udcXX standing
+// for the byte XX, 80..FF, that was not UTF-8), and one member "values", an
+// object of numbers kept as their texts in order. Fails on any fault.
 class JsonObject {
 public:
     JsonObject(std::string_view input, std::string_view line) : input_(input), s_(line) {
@@ -82,11 +87,18 @@ public:
         do {
             const std::string key = String();
             Expect(':');
-            members_[key] = String();
+            if (key == "values") {
+                Values();
+                members_[key] = "";
+            } else {
+                members_[key] = String();
+            }
         } while (Accept(','));
         Expect('}');
         if (i_ != s_.size()) Bad("characters after the object");
     }
+    // The names and number texts of "values", in their order.
+    const std::vector<std::pair<std::string, std::string>>& values() const { return values_; }
     const std::string& operator[](const std::string& key) const {
         const auto it = members_.find(key);
         if (it == members_.end()) fuzz::Fail(input_, "no member \"" + key + "\" in " + oracle::Quoted(s_));
@@ -118,6 +130,19 @@ private:
             else Bad("a \\u escape");
         }
         return v;
+    }
+    void Values() {
+        Expect('{');
+        if (Accept('}')) return;
+        do {
+            std::string name = String();
+            Expect(':');
+            const std::size_t begin = i_;
+            while (i_ < s_.size() && std::string_view("+-.0123456789e").find(s_[i_]) != std::string_view::npos) ++i_;
+            if (i_ == begin) Bad("a value that is not a number");
+            values_.emplace_back(std::move(name), std::string(s_.substr(begin, i_ - begin)));
+        } while (Accept(','));
+        Expect('}');
     }
     std::string String() {
         Expect('"');
@@ -165,7 +190,24 @@ private:
     std::string_view s_;
     std::size_t i_ = 0;
     std::map<std::string, std::string> members_;
+    std::vector<std::pair<std::string, std::string>> values_;
 };
+
+// Whether the "values" of a line are exactly the values the oracle's
+// calculation wrote, in order, each reading back to the same bits.
+bool SameValues(const JsonObject& object, const oracle::Calculation& expected) {
+    static const char* const kNames[] = {"a", "b", "c", "x1", "x2"};
+    std::size_t next = 0;
+    for (unsigned i = 0; i < oracle::Calculation::kValueCount; ++i) {
+        if (((expected.written >> i) & 1) == 0) continue;
+        if (next == object.values().size() || object.values()[next].first != kNames[i]) return false;
+        const std::string& text = object.values()[next++].second;
+        char* end = nullptr;
+        const double d = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size() || std::bit_cast<std::uint64_t>(d) != expected.values[i]) return false;
+    }
+    return next == object.values().size();
+}
 
 }  // namespace
 
@@ -219,15 +261,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool same;
         switch (expected.outcome) {
             case oracle::Outcome::kRoots:
-                same = object.size() == 2 && object["status"] == "ok" && object["text"] == expected.text;
+                // The number texts are the result text's, after their labels.
+                same = object.size() == 6 && object["status"] == "ok" && object["text"] == expected.text &&
+                       expected.text == "Дискриминант равен " + object["d"] + "\rx1= " + object["x1"] +
+                                            "\rx2= " + object["x2"] &&
+                       SameValues(object, expected);
                 break;
             case oracle::Outcome::kNoRoots:
-                same = object.size() == 2 && object["status"] == "noroots" && object["text"] == expected.text;
+                same = object.size() == 4 && object["status"] == "noroots" && object["text"] == expected.text &&
+                       !object["d"].empty() && object["d"][0] == '-' && SameValues(object, expected);
                 break;
             default:
-                same = object.size() == 3 && object["status"] == "error" &&
+                same = object.size() == 4 && object["status"] == "error" &&
                        object["kind"] == oracle::OutcomeName(expected.outcome) &&
-                       object["message"] == oracle::OutcomeMessage(expected.outcome, texts[expected.badText]);
+                       object["message"] == oracle::OutcomeMessage(expected.outcome, texts[expected.badText]) &&
+                       SameValues(object, expected);
         }
         if (!same)
             fuzz::Fail(input, where + oracle::Quoted(results[n]) + ", the oracle " + oracle::OutcomeName(expected.outcome) +
