@@ -142,17 +142,25 @@ void AppendValues(std::string& out, const RootValues& values, int count) {
     out += '}';
 }
 
-// The number texts of a result text, each after its label and up to its line
-// separator: exactly what the result area shows.
+// The number texts of a result text: what follows each label up to the next
+// line. Found by the labels with their line separators before them, which
+// no number text can hold (it has at most one character that is not a
+// digit, "-" or "E"), so any separator, a carriage return included, splits
+// right.
 void AppendNumberTexts(std::string& out, std::string_view text) {
-    static constexpr std::string_view kFields[] = {R"(,"d":)", R"(,"x1":)", R"(,"x2":)"};
-    static constexpr std::string_view kLabels[] = {kDiscriminantLabel, kFirstRootLabel, kSecondRootLabel};
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t lineEnd = std::min(text.find(kLineSeparator), text.size());
-        out += kFields[i];
-        AppendJsonString(out, text.substr(kLabels[i].size(), lineEnd - kLabels[i].size()));
-        text.remove_prefix(std::min(lineEnd + 1, text.size()));
-    }
+    static constexpr std::string_view kSecondLine = "\rx1= ";
+    static constexpr std::string_view kThirdLine = "\rx2= ";
+    static_assert(kSecondLine.substr(1) == kFirstRootLabel && kThirdLine.substr(1) == kSecondRootLabel);
+    const std::size_t second = text.find(kSecondLine);
+    const std::size_t third = text.find(kThirdLine, second + kSecondLine.size());
+    const std::size_t dBegin = kDiscriminantLabel.size();
+    const std::size_t x1Begin = second + kSecondLine.size();
+    out += R"(,"d":)";
+    AppendJsonString(out, text.substr(dBegin, second - dBegin));
+    out += R"(,"x1":)";
+    AppendJsonString(out, text.substr(x1Begin, third - x1Begin));
+    out += R"(,"x2":)";
+    AppendJsonString(out, text.substr(third + kThirdLine.size()));
 }
 
 // The results of the lines of [begin, end), which holds whole lines; a last
