@@ -94,7 +94,7 @@ inline Extended Sqrt(Extended a) {
 inline double StoreToDouble(Extended a) {
     const double d = roots::StoreToDouble(a);
     constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ULL;
-    if ((std::bit_cast<std::uint64_t>(d) & kExponentMask) == kExponentMask) RaiseReportedConditions(Status());
+    if ((__builtin_bit_cast(std::uint64_t, d) & kExponentMask) == kExponentMask) RaiseReportedConditions(Status());
     return d;
 }
 inline std::int64_t RoundToInt64(Extended a) {
