@@ -8,7 +8,7 @@
 // The page writes the three UTF-8 texts one after another into the input
 // buffer and passes their lengths; the answer stays valid until the next call.
 #include "solver/roots.h"
-#include "solver/error_text.h"
+#include "solver/errors.h"
 
 #include <emscripten/emscripten.h>
 
