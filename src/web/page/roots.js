@@ -30,6 +30,7 @@
       this.module = module;
       this.encoder = new TextEncoder();
       this.decoder = new TextDecoder();
+      this.units = new Uint16Array(256);  // decode()'s working buffer
       this.kindNames = [0, 1, 2, 3].map((kind) => this.readAnswer(module._roots_error_kind_name(kind)).text);
     }
 
@@ -40,18 +41,26 @@
       const room = 3 * (textA.length + textB.length + textC.length);  // UTF-8 needs at most 3 bytes per UTF-16 unit
       const start = module._roots_input_buffer(room);
       const heap = module.HEAPU8;  // after the call: memory may have grown
-      let at = start;
-      const lengths = [textA, textB, textC].map((text) => {
-        const written = this.encoder.encodeInto(text, heap.subarray(at, start + room)).written;
-        at += written;
-        return written;
-      });
-      const answer = this.readAnswer(module._roots_solve(lengths[0], lengths[1], lengths[2], separator.charCodeAt(0)));
+      const lengthA = this.encode(textA, heap, start, start + room);
+      const lengthB = this.encode(textB, heap, start + lengthA, start + room);
+      const lengthC = this.encode(textC, heap, start + lengthA + lengthB, start + room);
+      const answer = this.readAnswer(module._roots_solve(lengthA, lengthB, lengthC, separator.charCodeAt(0)));
       return {
         status: kStatus[answer.status],
         kind: answer.status === 2 ? this.kindNames[answer.kind] : '',
         text: answer.text,
       };
+    }
+
+    // Writes text as UTF-8 at heap[at...]; returns the number of bytes. The
+    // coefficient texts are nearly always ASCII, which needs no encoder.
+    encode(text, heap, at, end) {
+      for (let i = 0; i < text.length; ++i) {
+        const unit = text.charCodeAt(i);
+        if (unit >= 0x80) return this.encoder.encodeInto(text, heap.subarray(at, end)).written;
+        heap[at + i] = unit;
+      }
+      return text.length;
     }
 
     // The error box's text: the message with its full stop where one belongs.
@@ -66,11 +75,27 @@
       const words = this.module.HEAPU32;
       const at = address >>> 2;
       const text = words[at + 2];
-      return {
-        status: words[at],
-        kind: words[at + 1],
-        text: this.decoder.decode(this.module.HEAPU8.subarray(text, text + words[at + 3])),
-      };
+      return { status: words[at], kind: words[at + 1], text: this.decode(this.module.HEAPU8, text, text + words[at + 3]) };
+    }
+
+    // UTF-8 to a string. Short texts of one- and two-byte characters (every
+    // result text, most messages) are decoded here, which is much quicker than
+    // a TextDecoder call; anything else goes to the TextDecoder.
+    decode(heap, start, end) {
+      if (end - start > this.units.length) return this.decoder.decode(heap.subarray(start, end));
+      const units = this.units;
+      let count = 0;
+      for (let i = start; i < end; ++i) {
+        const byte = heap[i];
+        if (byte < 0x80) {
+          units[count++] = byte;
+        } else if (byte >= 0xC2 && byte <= 0xDF && i + 1 < end && (heap[i + 1] & 0xC0) === 0x80) {
+          units[count++] = ((byte & 0x1F) << 6) | (heap[++i] & 0x3F);
+        } else {
+          return this.decoder.decode(heap.subarray(start, end));
+        }
+      }
+      return String.fromCharCode.apply(null, units.subarray(0, count));
     }
   }
 
