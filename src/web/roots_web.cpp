@@ -7,8 +7,9 @@
 //
 // The page writes the three UTF-8 texts one after another into the input
 // buffer and passes their lengths; the answer stays valid until the next call.
-#include "solver/roots.h"
+#include "solver/arithmetic_mode.h"
 #include "solver/errors.h"
+#include "solver/roots.h"
 
 #include <emscripten/emscripten.h>
 
@@ -85,3 +86,9 @@ EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_error_kind_name(std::uint32_t kind) 
 }
 
 }  // extern "C"
+
+// Runs once, when the module is instantiated: the first start-up step.
+int main() {
+    roots::FloatingPointSetup();
+    return 0;
+}
