@@ -30,9 +30,13 @@ namespace {
 constexpr std::size_t kBlockSize = 256 * 1024;
 
 // The input of one parallel work item. A line of about 30 bytes gives about
-// 250 bytes of JSON, so with twice as many items in flight as jobs this keeps
-// the whole batch within some tens of megabytes at every number of jobs.
+// 250 bytes of JSON, so a chunk with its results takes about a megabyte.
 constexpr std::size_t kChunkSize = 64 * 1024;
+
+// Chunks in circulation: two per job, one being read and one being written,
+// so that no job waits; at most 66, which keeps 64 jobs busy and memory
+// below a hundred megabytes for any number of jobs.
+std::size_t ChunkCount(unsigned jobs) { return std::min<std::size_t>(2 * std::size_t{jobs} + 2, 66); }
 
 constexpr char kFieldSeparator = '\t';
 
@@ -210,7 +214,7 @@ BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& op
 class ParallelBatch : public std::enable_shared_from_this<ParallelBatch> {
 public:
     ParallelBatch(int inputFd, int outputFd, const BatchOptions& options)
-        : inputFd_(inputFd), outputFd_(outputFd), options_(options), slots_(2 * options.jobs + 2) {
+        : inputFd_(inputFd), outputFd_(outputFd), options_(options), slots_(ChunkCount(options.jobs)) {
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             chunks_.push_back(std::make_unique<Chunk>());
             free_.push_back(chunks_.back().get());

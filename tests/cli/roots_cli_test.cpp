@@ -666,22 +666,29 @@ TEST(RootsCliBatchJobs, FullDiskPrintsOneLineAndExitsThree) {
 }
 
 TEST(RootsCliBatchJobs, ProgressOnlyOnStandardErrorAndOnlyWhenWanted) {
-    const TempFile file(AlternatingLines(400000));
+    const TempFile file(AlternatingLines(20000));
     ProcessOptions fromFile;
     fromFile.stdinPath = file.Path();
     // Standard error is a pipe here, not a terminal: no progress unless asked.
     const ProcessResult quiet = Cli({"--batch"}, fromFile);
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.err, "");
-    // Asked for, it goes to standard error only and leaves the output as it was.
-    // The batch takes a few tenths of a second, long enough for one drawing at
-    // most four times a second; one job makes that certain.
-    const ProcessResult forced = Cli({"--batch", "--jobs", "1", "--progress"}, fromFile);
-    EXPECT_TRUE(forced.out == quiet.out);
-    EXPECT_NE(forced.err.find("% of the input, "), std::string::npos) << forced.err;
-    EXPECT_NE(forced.err.find(" lines/s, "), std::string::npos) << forced.err;
-    EXPECT_TRUE(forced.err.ends_with("\r\x1b[K")) << "the line is erased at the end";
     EXPECT_EQ(Cli({"--batch", "--no-progress"}, fromFile).err, "");
+    // Asked for, it goes to standard error only, leaves the output as it was
+    // and is erased at the end. The input comes in two parts 0.6 s apart, so
+    // that a drawing is due (at most four a second) however fast the batch.
+    for (const std::string jobs : {"1", "4"}) {
+        const ProcessResult forced = RunProcess(
+            "/bin/bash", {"-c", "{ head -n 10000 \"$1\"; sleep 0.6; tail -n +10001 \"$1\"; } | \"$0\" --batch --jobs \"$2\" --progress",
+                          ROOTS_CLI_PATH, file.Path(), jobs});
+        EXPECT_EQ(forced.exitCode, 0) << jobs;
+        EXPECT_TRUE(forced.out == quiet.out) << jobs << " jobs: output differs";
+        // From a pipe the size is unknown: the lines so far instead of a percentage.
+        EXPECT_NE(forced.err.find("\rroots-cli: "), std::string::npos) << forced.err;
+        EXPECT_NE(forced.err.find(" lines, "), std::string::npos) << forced.err;
+        EXPECT_NE(forced.err.find(" lines/s"), std::string::npos) << forced.err;
+        EXPECT_TRUE(forced.err.ends_with("\r\x1b[K")) << "the line is erased at the end";
+    }
 }
 
 }  // namespace
