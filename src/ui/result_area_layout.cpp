@@ -3,30 +3,30 @@
 namespace roots::ui {
 namespace {
 
-constexpr QChar kCarriageReturn = u'\r';
-constexpr QChar kLineFeed = u'\n';
-constexpr QChar kTab = u'\t';
-constexpr QChar kSpace = u' ';
-constexpr QChar kPrefix = u'&';
+constexpr char16_t kCarriageReturn = u'\r';
+constexpr char16_t kLineFeed = u'\n';
+constexpr char16_t kTab = u'\t';
+constexpr char16_t kSpace = u' ';
+constexpr char16_t kPrefix = u'&';
 
 // The text between line breaks; a break at the very end starts no new line.
-std::vector<QStringView> Paragraphs(QStringView text) {
-    std::vector<QStringView> paragraphs;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+std::vector<std::u16string_view> Paragraphs(std::u16string_view text) {
+    std::vector<std::u16string_view> paragraphs;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != kCarriageReturn && text[i] != kLineFeed) continue;
-        paragraphs.push_back(text.sliced(start, i - start));
+        paragraphs.push_back(text.substr(start, i - start));
         if (text[i] == kCarriageReturn && i + 1 < text.size() && text[i + 1] == kLineFeed) ++i;
         start = i + 1;
     }
-    if (start < text.size()) paragraphs.push_back(text.sliced(start));
+    if (start < text.size()) paragraphs.push_back(text.substr(start));
     return paragraphs;
 }
 
 // "&x" draws an underlined x, "&&" one plain "&"; a final lone "&" draws nothing.
-ResultLine ApplyPrefixRule(QStringView paragraph) {
+ResultLine ApplyPrefixRule(std::u16string_view paragraph) {
     ResultLine visible;
-    for (qsizetype i = 0; i < paragraph.size(); ++i) {
+    for (std::size_t i = 0; i < paragraph.size(); ++i) {
         if (paragraph[i] != kPrefix) {
             visible.text += paragraph[i];
             continue;
@@ -38,9 +38,9 @@ ResultLine ApplyPrefixRule(QStringView paragraph) {
     return visible;
 }
 
-ResultLine Slice(const ResultLine& paragraph, qsizetype start, qsizetype end) {
-    ResultLine line{paragraph.text.sliced(start, end - start), {}};
-    for (const qsizetype position : paragraph.underlined) {
+ResultLine Slice(const ResultLine& paragraph, std::size_t start, std::size_t end) {
+    ResultLine line{paragraph.text.substr(start, end - start), {}};
+    for (const std::size_t position : paragraph.underlined) {
         if (position >= start && position < end) line.underlined.push_back(position - start);
     }
     return line;
@@ -50,12 +50,12 @@ int NextTabStop(int x, const TextMeasure& measure) {
     return x / measure.tabStop * measure.tabStop + measure.tabStop;
 }
 
-qsizetype SkipSpaces(const QString& text, qsizetype i) {
+std::size_t SkipSpaces(std::u16string_view text, std::size_t i) {
     while (i < text.size() && text[i] == kSpace) ++i;
     return i;
 }
 
-qsizetype SkipWord(const QString& text, qsizetype i) {
+std::size_t SkipWord(std::u16string_view text, std::size_t i) {
     while (i < text.size() && text[i] != kSpace) ++i;
     return i;
 }
@@ -65,15 +65,15 @@ qsizetype SkipWord(const QString& text, qsizetype i) {
 // least one word, so a word wider than the area stands on a line of its own.
 void WrapParagraph(const ResultLine& paragraph, int width, const TextMeasure& measure,
                    std::vector<ResultLine>& lines) {
-    const QString& text = paragraph.text;
-    const qsizetype firstWordStart = SkipSpaces(text, 0);
-    qsizetype lineStart = 0;
-    qsizetype lineEnd = SkipWord(text, firstWordStart);
+    const std::u16string_view text = paragraph.text;
+    const std::size_t firstWordStart = SkipSpaces(text, 0);
+    std::size_t lineStart = 0;
+    std::size_t lineEnd = SkipWord(text, firstWordStart);
     for (;;) {
-        const qsizetype wordStart = SkipSpaces(text, lineEnd);
+        const std::size_t wordStart = SkipSpaces(text, lineEnd);
         if (wordStart == text.size()) break;
-        const qsizetype wordEnd = SkipWord(text, wordStart);
-        if (LineWidth(QStringView(text).sliced(lineStart, wordEnd - lineStart), measure) > width) {
+        const std::size_t wordEnd = SkipWord(text, wordStart);
+        if (LineWidth(text.substr(lineStart, wordEnd - lineStart), measure) > width) {
             lines.push_back(Slice(paragraph, lineStart, lineEnd));
             lineStart = wordStart;
         }
@@ -82,38 +82,44 @@ void WrapParagraph(const ResultLine& paragraph, int width, const TextMeasure& me
     lines.push_back(Slice(paragraph, lineStart, lineEnd));
 }
 
+// The piece of line from start up to the next tab (or the end), and where that tab is.
+std::u16string_view PieceBeforeTab(std::u16string_view line, std::size_t start, std::size_t& tab) {
+    tab = line.find(kTab, start);
+    return line.substr(start, (tab == std::u16string_view::npos ? line.size() : tab) - start);
+}
+
 }  // namespace
 
-std::vector<TextRun> SplitAtTabStops(QStringView line, const TextMeasure& measure) {
+std::vector<TextRun> SplitAtTabStops(std::u16string_view line, const TextMeasure& measure) {
     std::vector<TextRun> runs;
     int x = 0;
-    qsizetype start = 0;
+    std::size_t start = 0;
     for (;;) {
-        const qsizetype tab = line.indexOf(kTab, start);
-        const QStringView piece = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
-        if (!piece.isEmpty()) runs.push_back({x, piece.toString()});
-        if (tab < 0) break;
+        std::size_t tab = 0;
+        const std::u16string_view piece = PieceBeforeTab(line, start, tab);
+        if (!piece.empty()) runs.push_back({x, std::u16string(piece)});
+        if (tab == std::u16string_view::npos) break;
         x = NextTabStop(x + measure.width(piece), measure);
         start = tab + 1;
     }
     return runs;
 }
 
-int LineWidth(QStringView line, const TextMeasure& measure) {
+int LineWidth(std::u16string_view line, const TextMeasure& measure) {
     int x = 0;
-    qsizetype start = 0;
+    std::size_t start = 0;
     for (;;) {
-        const qsizetype tab = line.indexOf(kTab, start);
-        const int end = x + measure.width(line.sliced(start, (tab < 0 ? line.size() : tab) - start));
-        if (tab < 0) return end;
+        std::size_t tab = 0;
+        const int end = x + measure.width(PieceBeforeTab(line, start, tab));
+        if (tab == std::u16string_view::npos) return end;
         x = NextTabStop(end, measure);
         start = tab + 1;
     }
 }
 
-std::vector<ResultLine> ResultAreaLayout(QStringView text, int width, const TextMeasure& measure) {
+std::vector<ResultLine> ResultAreaLayout(std::u16string_view text, int width, const TextMeasure& measure) {
     std::vector<ResultLine> lines;
-    for (const QStringView paragraph : Paragraphs(text)) {
+    for (const std::u16string_view paragraph : Paragraphs(text)) {
         WrapParagraph(ApplyPrefixRule(paragraph), width, measure, lines);
     }
     return lines;
