@@ -1,6 +1,6 @@
 #include "ui/result_area.h"
 
-#include "ui/result_area_layout.h"
+#include "textlayout/result_area_layout.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

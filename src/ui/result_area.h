@@ -6,7 +6,7 @@
 // separated by "\n"; a new caption is announced as a name change.
 #pragma once
 
-#include "ui/result_area_layout.h"
+#include "textlayout/result_area_layout.h"
 
 #include <QFontMetrics>
 #include <QString>

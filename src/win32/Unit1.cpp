@@ -1,8 +1,7 @@
 #include "win32/Unit1.h"
 
 #include "numtext/regional_settings.h"
-#include "solver/errors.h"
-#include "ui/result_area_layout.h"
+#include "textlayout/result_area_layout.h"
 #include "win32/application.h"
 #include "win32/text.h"
 
@@ -332,8 +331,10 @@ void TForm1::proc007(HWND /*sender*/) {
     const std::string a = roots::win32::Narrow(roots::win32::WindowText(Edit1));
     const std::string b = roots::win32::Narrow(roots::win32::WindowText(Edit2));
     const std::string c = roots::win32::Narrow(roots::win32::WindowText(Edit3));
-    const roots::RootsResult result = roots::SolveQuadratic(Values, a, b, c, roots::DecimalSeparator());
-    SetWindowTextW(Label4, roots::win32::Widen(result.text).c_str());
+    const roots::Outcome outcome = roots::SolveQuadratic(Values, a, b, c, roots::DecimalSeparator());
+    // An error ends the handler here, before the result area is touched.
+    if (outcome.status == roots::Outcome::Status::Error) throw roots::win32::HandlerError(outcome.text);
+    SetWindowTextW(Label4, roots::win32::Widen(outcome.text).c_str());
 }
 
 void TForm1::Button2Click(HWND /*sender*/) { SendMessageW(Form1->Handle(), WM_CLOSE, 0, 0); }

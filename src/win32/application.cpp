@@ -1,7 +1,7 @@
 #include "win32/application.h"
 
 #include "numtext/regional_settings.h"
-#include "solver/error_text.h"
+#include "solver/errors.h"
 #include "win32/Unit1.h"
 #include "win32/application_title.h"
 #include "win32/text.h"

@@ -9,7 +9,7 @@
 #include "app/roots_application.h"
 #include "numtext/regional_settings.h"
 #include "solver/arithmetic_mode.h"
-#include "ui/result_area_layout.h"
+#include "textlayout/result_area_layout.h"
 #include "window_driver.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // The result area's text layout with a made-up font: "i" is 4 pixels wide,
 // every other character 10, tab stops every 80.
-#include "ui/result_area_layout.h"
+#include "textlayout/result_area_layout.h"
 
 #include "ui/result_area.h"
 
