@@ -14,8 +14,8 @@ def read_xpm(path):
     width, height, ncolors, cpp = map(int, strings[0].split()[:4])
     colours = {}
     for line in strings[1:1 + ncolors]:
-        key, spec = line[:cpp], line[cpp:].split()
-        value = spec[spec.index("c") + 1]
+        key, fields = line[:cpp], line[cpp:].split()
+        value = fields[fields.index("c") + 1]
         colours[key] = None if value.lower() == "none" else int(value.lstrip("#"), 16)
     rows = [[colours[row[i:i + cpp]] for i in range(0, width * cpp, cpp)] for row in strings[1 + ncolors:1 + ncolors + height]]
     return width, height, rows

@@ -470,10 +470,12 @@ void SeparatorRefresh(const std::wstring& exe, const std::vector<Case>& cases) {
             CheckText(box.text, c.expected, "error box text");
         }
     }
-    currentTest = L"separator back to \".\"";
+    // A new taskbar (the shell restarted) refreshes the settings too.
+    currentTest = L"separator back to \".\" on TaskbarCreated";
     SetUserDecimalSeparator(L".");
-    BroadcastSettingChange(L"intl");
-    Settle(program);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(program.application, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 5000,
+                        &ignored);
     SetTexts(program, L"1", L"1.5", L"0.5");
     Click(program.Button1);
     Settle(program);
