@@ -8,7 +8,7 @@ box's text.
 import subprocess
 import sys
 
-# separator, a, b, c
+# the user's separator entry, a, b, c
 CASES = [
     (".", "1", "10", "3"),
     (".", "1", "1", "1"),                    # no roots: the sentence wraps
@@ -28,20 +28,28 @@ CASES = [
     (",", "1", "1,5", "0,5"),
     (",", "1", "-0,00025", "0"),
     (",", "1", "1.5", "3"),                  # "." no longer reads
+    ("::", "1", "-0.00025", "0"),            # an entry of two characters: "."
+    ("\u066b", "1", "1.5", "0.25"),          # a character of several bytes: "."
+    ("\u066b", "1", "1,5", "0.25"),
 ]
+
+
+def separator_of(entry):
+    """The separator a user's entry gives: itself if it is one byte."""
+    return entry if len(entry.encode("utf-8")) == 1 else "."
 
 
 def main(cli, output):
     with open(output, "w", encoding="utf-8", newline="\n") as out:
-        for separator, a, b, c in CASES:
-            run = subprocess.run([cli, "--separator", separator, "--", a, b, c], capture_output=True)
+        for entry, a, b, c in CASES:
+            run = subprocess.run([cli, "--separator", separator_of(entry), "--", a, b, c], capture_output=True)
             if run.returncode == 0:
                 kind, text = "result", run.stdout.decode("utf-8").rstrip("\n").replace("\n", "\r")
             elif run.returncode == 1:
                 kind, text = "error", run.stderr.decode("utf-8").rstrip("\n")
             else:
                 sys.exit(f"make_cases: roots-cli failed on {a!r} {b!r} {c!r}: {run.stderr!r}")
-            out.write("\t".join([separator, a, b, c, kind, text]) + "\n")
+            out.write("\t".join([entry, a, b, c, kind, text]) + "\n")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@
 // "separator", "show", "closing", "titles"); without it, all run.
 // CASES_FILE holds the expected outcomes, made by the native roots-cli from
 // the same texts: one case per line, UTF-8, fields separated by tabs:
-//   separator  a  b  c  "result" or "error"  result text (lines joined by \r) or error box text
+//   entry  a  b  c  "result" or "error"  result text (lines joined by \r) or error box text
+// where entry is the user's decimal separator setting for the case.
 // Exit status 0 when every check passed.
 #include <windows.h>
 
@@ -318,7 +319,12 @@ void InitialState(const std::wstring& exe) {
     const LONG style = GetWindowLongW(program.form, GWL_STYLE);
     Check((style & WS_THICKFRAME) && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX) && (style & WS_MAXIMIZEBOX),
           "resizable frame with system menu, minimize and maximize boxes");
+    // The taskbar entry is the application window's: visible, unowned, titled
+    // with the application title; the main window is owned by it.
     Check(GetWindow(program.form, GW_OWNER) == program.application, "owned by the application window");
+    Check(IsWindowVisible(program.application) && GetWindow(program.application, GW_OWNER) == nullptr,
+          "the application window has the taskbar entry");
+    CheckText(Text(program.application), L"roots", "application title");
 
     struct Expected {
         HWND window;
@@ -451,15 +457,15 @@ void TabOrder(const std::wstring& exe) {
     Check(ExitCode(program) == 0, "Enter on Button2 ends the program with exit code 0");
 }
 
+// The cases of every other separator, in the file's order: before the first
+// case of a separator the user's entry changes to it and the change is
+// broadcast. Last, back to "." announced by a new taskbar.
 void SeparatorRefresh(const std::wstring& exe, const std::vector<Case>& cases) {
     Program program;
     if (!Start(program, exe)) return;
-    SetUserDecimalSeparator(L",");
-    BroadcastSettingChange(L"intl");
-    Settle(program);
-    for (const Case& c : cases) {
-        if (c.separator != L",") continue;
-        currentTest = L"after the change to \",\": " + c.a + L" " + c.b + L" " + c.c;
+    std::wstring entry = L".";
+    const auto calculate = [&](const Case& c) {
+        currentTest = L"with the entry \"" + entry + L"\": " + c.a + L" " + c.b + L" " + c.c;
         SetTexts(program, c.a, c.b, c.c);
         if (c.kind == L"result") {
             Click(program.Button1);
@@ -469,17 +475,27 @@ void SeparatorRefresh(const std::wstring& exe, const std::vector<Case>& cases) {
             const BoxSeen box = ClickExpectingBox(program, program.Button1);
             CheckText(box.text, c.expected, "error box text");
         }
+    };
+    for (const Case& c : cases) {
+        if (c.separator == L".") continue;
+        if (c.separator != entry) {
+            entry = c.separator;
+            SetUserDecimalSeparator(entry.c_str());
+            BroadcastSettingChange(L"intl");
+        }
+        calculate(c);
     }
-    // A new taskbar (the shell restarted) refreshes the settings too.
-    currentTest = L"separator back to \".\" on TaskbarCreated";
+    entry = L".";
     SetUserDecimalSeparator(L".");
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(program.application, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 5000,
                         &ignored);
-    SetTexts(program, L"1", L"1.5", L"0.5");
-    Click(program.Button1);
-    Settle(program);
-    CheckText(Text(program.Label4), L"Дискриминант равен 0.25\rx1= -0.5\rx2= -1", "result area");
+    for (const Case& c : cases) {
+        if (c.separator == L"." && c.kind == L"result") {
+            calculate(c);
+            break;
+        }
+    }
     SendMessageW(program.Button2, BM_CLICK, 0, 0);
     Check(ExitCode(program) == 0, "exit code");
 }
