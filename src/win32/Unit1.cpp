@@ -234,6 +234,7 @@ bool TForm1::CreateControls() {
         if (child == nullptr) return false;
         this->*control.field = child;
         if (control.kind == Kind::kEdit) {
+            SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // no length limit
             SetPropW(child, kOriginalProcProperty,
                      reinterpret_cast<HANDLE>(GetWindowLongPtrW(child, GWLP_WNDPROC)));
             SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CoefficientBoxProc));

@@ -40,6 +40,15 @@ LRESULT HandleApplicationMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                     break;
             }
             break;
+        case WM_ACTIVATE:
+            // Activated from its taskbar entry: the main window is what the
+            // user works in.
+            if (LOWORD(wParam) != WA_INACTIVE && Form1 != nullptr && IsWindowVisible(Form1->Handle()) &&
+                IsWindowEnabled(Form1->Handle())) {
+                SetActiveWindow(Form1->Handle());
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             // Close on the taskbar entry closes the main window.
             if (Form1 != nullptr) PostMessageW(Form1->Handle(), WM_CLOSE, 0, 0);

@@ -366,6 +366,10 @@ void InitialState(const std::wstring& exe) {
         }
     }
     Check((GetWindowLongW(program.Edit1, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, "sunken box");
+    for (const HWND box : {program.Edit1, program.Edit2, program.Edit3}) {
+        Check(static_cast<unsigned long long>(SendMessageW(box, EM_GETLIMITTEXT, 0, 0)) >= 0x7FFFFFFEULL,
+              "no length limit");
+    }
     Check((GetWindowLongW(program.Button1, GWL_STYLE) & 0x0F) == BS_PUSHBUTTON &&
               (GetWindowLongW(program.Button2, GWL_STYLE) & 0x0F) == BS_PUSHBUTTON,
           "neither button is the default one");
