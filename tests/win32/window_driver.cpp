@@ -6,7 +6,9 @@
 //   window_driver ROOTS_EXE CASES_FILE [GROUP]
 //
 // GROUP runs one group of checks ("initial", "calculations", "keys",
-// "separator", "show", "closing", "titles"); without it, all run.
+// "separator", "show", "closing", "failing", "titles"); without it, all run.
+// The folder of ROOTS_EXE also holds ROOTS.EXE and calc.old.exe (copies, for
+// the titles) and veto_form.dll.
 // CASES_FILE holds the expected outcomes, made by the native roots-cli from
 // the same texts: one case per line, UTF-8, fields separated by tabs:
 //   entry  a  b  c  "result" or "error"  result text (lines joined by \r) or error box text
@@ -582,6 +584,46 @@ void ClosingPaths(const std::wstring& exe) {
     }
 }
 
+// When the main window cannot be created the program says so in a message
+// box of its own and ends with exit code 1. A CBT hook in the program's main
+// thread, set before it runs, refuses the window.
+void MainWindowFails(const std::wstring& exe, const std::wstring& vetoLibrary) {
+    const HMODULE library = LoadLibraryW(vetoLibrary.c_str());
+    const auto veto = reinterpret_cast<HOOKPROC>(
+        reinterpret_cast<void*>(GetProcAddress(library, "VetoMainWindow")));
+    if (library == nullptr || veto == nullptr) {
+        Fail("cannot load " + Narrow(vetoLibrary));
+        return;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &process)) {
+        Fail("cannot start " + Narrow(exe));
+        return;
+    }
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, veto, library, process.dwThreadId);
+    Check(hook != nullptr, "hook set");
+    ResumeThread(process.hThread);
+    HWND box = nullptr;
+    Check(WaitFor([&] { return (box = TopLevelWindow(process.dwProcessId, L"#32770")) != nullptr && IsWindowVisible(box); }),
+          "a last-resort message box");
+    if (box != nullptr) {
+        Check(!Text(GetDlgItem(box, 0xFFFF)).empty(), "it says why");
+        Check(TopLevelWindow(process.dwProcessId, L"TForm1") == nullptr, "no main window");
+        PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    }
+    DWORD code = 0xFFFFFFFF;
+    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    Check(code == 1, "exit code " + std::to_string(code));
+    if (code == 0xFFFFFFFF) TerminateProcess(process.hProcess, 99);
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+}
+
 // The title follows the executable's name, for the box and the taskbar entry.
 void ApplicationTitles(const std::wstring& directory) {
     const std::pair<const wchar_t*, const wchar_t*> names[] = {{L"ROOTS.EXE", L"Roots"}, {L"calc.old.exe", L"calc"}};
@@ -622,6 +664,7 @@ int wmain(int argc, wchar_t** argv) {
         {L"separator", [&] { SeparatorRefresh(exe, cases); }},
         {L"show", [&] { ShowStates(exe); }},
         {L"closing", [&] { ClosingPaths(exe); }},
+        {L"failing", [&] { MainWindowFails(exe, directory + L"\\veto_form.dll"); }},
         {L"titles", [&] { ApplicationTitles(directory); }},
     };
     int run = 0;
