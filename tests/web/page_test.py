@@ -243,11 +243,18 @@ class Calculation(PageCase):
         self.assertTrue(self.js("return arguments[0].isConnected", first_line))
 
     def test_click_before_the_module_is_ready_waits_for_it(self):
-        # A fresh load, clicked at once: the calculation runs once the module is there.
-        self.driver.get(page_url(WEB))
-        self.js("document.getElementById('Button1').click()")
+        # Starting again loads a new module; a click in the same moment finds
+        # it not yet there, and the calculation runs once it is.
+        self.calculate("1", "2", "1")
+        self.element("Button2").click()
+        ready_at_click = self.js("""
+          document.getElementById('Restart').click();
+          const ready = document.documentElement.dataset.ready;
+          document.getElementById('Button1').click();
+          return ready;""")
+        self.assertEqual(ready_at_click, "false")
         self.wait_for(lambda: self.result_lines())
-        self.assertEqual(self.result_lines()[0], "Дискриминант равен 88")
+        self.assert_shows(["Дискриминант равен 88", "x1= -0.3096", "x2= -9.69041575982343"])
 
 
 class ErrorBox(PageCase):
