@@ -7,7 +7,10 @@ keyboard rules, error box, result area and decimal separator.
 import argparse
 import functools
 import http.server
+import os
+import shutil
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -535,6 +538,22 @@ class StaticHost(PageCase):
         finally:
             server.shutdown()
             server.server_close()
+
+
+class BrokenModule(PageCase):
+    def setUp(self):
+        pass
+
+    def test_a_module_that_fails_to_load_is_reported(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("index.html", "roots.css", "roots.js"):
+                shutil.copy(os.path.join(WEB, name), folder)
+            with open(os.path.join(folder, "roots-module.js"), "w") as module:
+                module.write("function createRootsModule() { return Promise.reject(new Error('no WebAssembly')); }\n")
+            self.driver.get(page_url(folder))
+            self.wait_for(lambda: self.error_box()["open"])
+            self.assertEqual(self.error_box()["text"], "The calculation could not be loaded: no WebAssembly")
+            self.assertNotEqual(self.js("return document.documentElement.dataset.ready"), "true")
 
 
 def main():

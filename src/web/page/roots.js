@@ -333,9 +333,13 @@
     const usedSeparator = separator;
     if (readyCalculator) {
       solveAndShow(readyCalculator, texts, usedSeparator);
-    } else {
-      calculator.then((ready) => solveAndShow(ready, texts, usedSeparator)).catch((error) => console.error(error));
+      return;
     }
+    // Not if the program has ended or started again meanwhile.
+    const pending = calculator;
+    pending.then((ready) => {
+      if (calculator === pending && !windowElement.hidden) solveAndShow(ready, texts, usedSeparator);
+    }, () => {});
   }
 
   function solveAndShow(ready, texts, usedSeparator) {
@@ -392,6 +396,9 @@
       if (calculator !== loading) return;  // started again meanwhile
       readyCalculator = ready;
       markInteractive();
+    }, (error) => {
+      // A browser without WebAssembly, or a damaged module: say so in the box.
+      if (calculator === loading) showError(`The calculation could not be loaded: ${error && error.message ? error.message : error}`);
     });
     boxes.forEach((box, i) => { box.value = initialTexts[i]; });
     resultArea.setCaption('');
