@@ -7,8 +7,10 @@
 #include "solver/errors.h"
 #include "solver/roots.h"
 
-#include <sched.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -40,11 +42,29 @@ std::size_t ChunkCount(unsigned jobs) { return std::min<std::size_t>(2 * std::si
 
 constexpr char kFieldSeparator = '\t';
 
+// Windows' read and write take an unsigned int count; a call moves at most
+// 1 GiB there.
+#ifdef _WIN32
+using IoCount = unsigned int;
+#else
+using IoCount = std::size_t;
+#endif
+IoCount ChunkOf(std::size_t size) { return static_cast<IoCount>(std::min(size, std::size_t{1} << 30)); }
+
 std::string SystemError(std::string_view what) {
     std::string message(what);
     message += ": ";
     message += std::strerror(errno);
     return message;
+}
+
+// A failed write's outcome. A reader that went away (EPIPE, seen only where
+// SIGPIPE does not end the process first, as on Windows) is not reported.
+BatchOutcome WriteError() {
+    const bool readerGone = errno == EPIPE;
+    BatchOutcome outcome{false, SystemError("writing standard output")};
+    outcome.readerGone = readerGone;
+    return outcome;
 }
 
 // One line's end: without its line feed and without one carriage return
@@ -99,7 +119,7 @@ private:
         }
         if (buffer_.size() - end_ < kBlockSize / 2) buffer_.resize(buffer_.size() * 2);
         for (;;) {
-            const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+            const ssize_t n = read(fd_, buffer_.data() + end_, ChunkOf(buffer_.size() - end_));
             if (n > 0) {
                 end_ += static_cast<std::size_t>(n);
                 bytesRead_ += static_cast<std::uint64_t>(n);
@@ -192,7 +212,7 @@ BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& op
         AppendBatchResult(out, line, options.separator);
         ++lines;
         if (out.size() >= kBlockSize) {
-            if (!WriteAll(outputFd, out)) return {false, SystemError("writing standard output")};
+            if (!WriteAll(outputFd, out)) return WriteError();
             out.clear();
             if (progress) progress->Update(reader.Consumed(), lines);
         }
@@ -202,7 +222,7 @@ BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& op
         WriteAll(outputFd, out);  // the lines that were read still get their results
         return failure;
     }
-    if (!WriteAll(outputFd, out)) return {false, SystemError("writing standard output")};
+    if (!WriteAll(outputFd, out)) return WriteError();
     return {};
 }
 
@@ -279,7 +299,7 @@ private:
             while (!atEnd && (input.size() < kChunkSize || lastLf == std::string::npos)) {
                 const std::size_t before = input.size();
                 input.resize(std::max(before + kChunkSize / 2, kChunkSize));
-                const ssize_t n = read(inputFd_, input.data() + before, input.size() - before);
+                const ssize_t n = read(inputFd_, input.data() + before, ChunkOf(input.size() - before));
                 if (n < 0 && errno == EINTR) {
                     input.resize(before);
                     continue;
@@ -370,7 +390,7 @@ private:
                 chunk = slots_[next % slots_.size()];
                 slots_[next % slots_.size()] = nullptr;
             }
-            if (!WriteAll(outputFd_, chunk->output)) return {false, SystemError("writing standard output")};
+            if (!WriteAll(outputFd_, chunk->output)) return WriteError();
             lines += chunk->lines;
             if (progress) progress->Update(chunk->inputEnd, lines);
             {
@@ -460,19 +480,21 @@ BatchOutcome RunBatch(int inputFd, int outputFd, const BatchOptions& options) {
 }
 
 unsigned AvailableProcessors() {
+#ifdef __linux__
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         const int count = CPU_COUNT(&set);
         if (count > 0) return static_cast<unsigned>(count);
     }
+#endif
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? hardware : 1;
 }
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t n = write(fd, data.data(), data.size());
+        const ssize_t n = write(fd, data.data(), ChunkOf(data.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;

@@ -43,6 +43,7 @@ struct BatchOptions {
 struct BatchOutcome {
     bool ok = true;     // false: reading or writing failed
     std::string error;  // then: what failed, for standard error
+    bool readerGone = false;  // the output was a pipe whose reader closed it
 };
 
 // Runs the batch from inputFd to end of input, writing to outputFd. Input is

@@ -195,7 +195,8 @@ A B C
 
   When the reader of standard output goes away (roots-cli --batch | head),
   the batch ends as cat and grep do: silently, by the signal SIGPIPE (status
-  141 in the shell). Any other failed write prints one line and exits 3.
+  141 in the shell; on Windows, which has no such signal, silently with
+  status 3). Any other failed write prints one line and exits 3.
 
 Exit status
   0  success, including "no roots"; with --batch: all input was read

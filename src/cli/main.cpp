@@ -9,6 +9,10 @@
 
 #include <signal.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -49,9 +53,12 @@ int Solve(std::string_view textA, std::string_view textB, std::string_view textC
 }
 
 int Run(int argc, char** argv) {
+#ifdef SIGPIPE
     // A reader that goes away ends us the way it ends cat: by SIGPIPE,
-    // silently, whatever disposition our parent left us.
+    // silently, whatever disposition our parent left us. (Windows has no
+    // such signal: there the batch ends silently with status 3.)
     signal(SIGPIPE, SIG_DFL);
+#endif
 
     // The window program's start-up order: arithmetic mode, then separator.
     roots::FloatingPointSetup();
@@ -82,6 +89,7 @@ int Run(int argc, char** argv) {
             }
             const roots::cli::BatchOutcome outcome = roots::cli::RunBatch(STDIN_FILENO, STDOUT_FILENO, options);
             if (outcome.ok) return 0;
+            if (outcome.readerGone) return kExitIoError;
             roots::cli::WriteAll(STDERR_FILENO, "roots-cli: " + outcome.error + "\n");
             return kExitIoError;
         }
@@ -94,6 +102,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Bytes in and out unchanged, as on Linux: no CR LF translation.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) _setmode(fd, _O_BINARY);
+#endif
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {

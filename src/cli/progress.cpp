@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cstdio>
 
@@ -73,9 +76,16 @@ void ProgressMeter::Finish() {
 }
 
 std::optional<std::uint64_t> RemainingInputBytes(int inputFd) {
+#ifdef _WIN32
+    // 64-bit sizes and offsets: the plain calls have 32 bits there.
+    struct _stati64 status {};
+    if (_fstati64(inputFd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;
+    const long long offset = _lseeki64(inputFd, 0, SEEK_CUR);
+#else
     struct stat status {};
     if (fstat(inputFd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     const off_t offset = lseek(inputFd, 0, SEEK_CUR);
+#endif
     if (offset < 0 || offset > status.st_size) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size - offset);
 }
