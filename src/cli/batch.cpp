@@ -60,8 +60,15 @@ std::string SystemError(std::string_view what) {
 
 // A failed write's outcome. A reader that went away (EPIPE, seen only where
 // SIGPIPE does not end the process first, as on Windows) is not reported.
+// Windows' C library reports a pipe whose reader closed it as EINVAL (under
+// Wine, with no system error code beside it); a write to standard output
+// that worked before fails so for no other reason.
 BatchOutcome WriteError() {
+#ifdef _WIN32
+    const bool readerGone = errno == EPIPE || errno == EINVAL;
+#else
     const bool readerGone = errno == EPIPE;
+#endif
     BatchOutcome outcome{false, SystemError("writing standard output")};
     outcome.readerGone = readerGone;
     return outcome;
