@@ -1,5 +1,5 @@
-// Number display: an extended value as general notation with at most 15
-// significant digits, plain from 0.0001 up to 999999999999999 and scientific
+// Number display: a double, widened exactly to extended, as general notation
+// with at most 15 significant digits, plain from 0.0001 up to 999999999999999 and scientific
 // otherwise, with the given decimal separator and no thousands separator.
 //
 // The digits come from a fixed procedure: |v| is scaled to an integer of 18
@@ -35,10 +35,8 @@ struct DecimalForm {
     char digits[15] = {};
 };
 
-DecimalForm DecomposeForDisplay(Extended v);
-
-// The same as DecomposeForDisplay(FromDouble(d)), faster: the exponent comes
-// from the double's bits.
+// The decomposition of d, widened exactly to extended; the base-2 exponent
+// comes from the double's bits.
 DecimalForm DecomposeForDisplay(double d);
 
 // Longest text: sign, 15 digits, separator, "E", "-", 4 exponent digits.
@@ -48,7 +46,7 @@ inline constexpr std::size_t kMaxDisplayTextLength = 23;
 // returns its length.
 std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out);
 
-std::string NumberToDisplayText(Extended v, char separator);
+// The text of d: DecomposeForDisplay and LayOutDisplayText in one.
 std::string NumberToDisplayText(double d, char separator);
 
 }  // namespace roots

@@ -28,7 +28,7 @@ protected:
     void SetUp() override { FloatingPointSetup(); }
 };
 
-std::string Text(double d, char separator = '.') { return NumberToDisplayText(FromDouble(d), separator); }
+std::string Text(double d, char separator = '.') { return NumberToDisplayText(d, separator); }
 
 struct DisplayCase {
     double value;
@@ -110,24 +110,6 @@ TEST_F(DisplayTextTest, ScientificTextsNeverStartWithZero) {
             EXPECT_NE(Text(d).front(), '0') << d;
         }
     }
-}
-
-TEST_F(DisplayTextTest, ExtendedValuesBeyondTheDoubleRange) {
-    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("1e4932", '.').value(), '.'), "1E4932");
-    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("-1e-4900", '.').value(), '.'), "-1E-4900");
-    EXPECT_EQ(NumberToDisplayText(Extended::FromBits(0x0000, 0x0000000663278E62ULL), '.'), "0")
-        << "extended denormals show as zero";
-    EXPECT_EQ(NumberToDisplayText(Extended::FromBits(0x4000, 0x4000000000000000ULL), '.'), "NAN")
-        << "an unnormal is no number";
-}
-
-TEST_F(DisplayTextTest, DoublesAndTheirExtendedWideningGiveTheSameText) {
-    std::mt19937_64 random(7);
-    std::vector<double> values = {0.0, -0.0, DoubleFromBits(1), DBL_MIN, DBL_MAX, std::ldexp(1.0, -681)};
-    for (int i = 0; i < 100000; ++i) values.push_back(DoubleFromBits(random()));
-    for (int i = 0; i < 1000; ++i) values.push_back(DoubleFromBits(random() % (std::uint64_t{1} << 52)));
-    for (const double d : values)
-        ASSERT_EQ(NumberToDisplayText(d, '.'), NumberToDisplayText(FromDouble(d), '.')) << d;
 }
 
 TEST_F(DisplayTextTest, LeavesTheControlWordAlone) {

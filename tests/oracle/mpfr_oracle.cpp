@@ -346,21 +346,6 @@ std::string DisplayDouble(std::uint64_t bits, char separator) {
     return *DisplayFinite(v, separator);  // defined for every double
 }
 
-std::optional<std::string> DisplayExtended(Ext80 v, char separator) {
-    const ExtendedRange range;
-    const int field = v.signAndExponent & 0x7FFF;
-    const bool negative = (v.signAndExponent & 0x8000) != 0;
-    if (field == 0) return LayOut(false, 0, "", separator);  // zeros and denormals
-    if ((v.significand & kIntegerBit) == 0) return std::nullopt;
-    if (field == 0x7FFF) {
-        if (v.significand != kIntegerBit) return "NAN";
-        return negative ? "-INF" : "INF";
-    }
-    Number x;
-    SetExt(x, v);
-    return DisplayFinite(x, separator);
-}
-
 std::optional<std::uint64_t> StoreToDouble(Ext80 v) {
     const ExtendedRange range;
     Number x;

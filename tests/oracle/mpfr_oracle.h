@@ -55,11 +55,6 @@ Ext80 PowerOfTen(int k);
 // The display text of a double given by its bits.
 std::string DisplayDouble(std::uint64_t bits, char separator);
 
-// The display text of an extended value; nullopt where the procedure does
-// not define one (an unnormal, or an 18-digit integer of 10^18 or more,
-// which no double reaches).
-std::optional<std::string> DisplayExtended(Ext80 v, char separator);
-
 // Rounds an extended value to double as a store does; nullopt on overflow.
 std::optional<std::uint64_t> StoreToDouble(Ext80 v);
 
