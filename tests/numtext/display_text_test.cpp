@@ -4,6 +4,7 @@
 
 #include "numtext/coefficient_text.h"
 #include "solver/arithmetic_mode.h"
+#include "support/arithmetic_mode_fixture.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ namespace {
 
 using testing::DoubleFromBits;
 
-class DisplayTextTest : public ::testing::Test {
-protected:
-    void SetUp() override { FloatingPointSetup(); }
-};
+using DisplayTextTest = testing::ArithmeticModeTest;
 
 std::string Text(double d, char separator = '.') { return NumberToDisplayText(d, separator); }
 

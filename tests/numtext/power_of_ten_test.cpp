@@ -2,6 +2,7 @@
 #include "numtext/power_of_ten.h"
 
 #include "solver/arithmetic_mode.h"
+#include "support/arithmetic_mode_fixture.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
@@ -65,10 +66,7 @@ TEST(PowerOfTenTables, KnownEntries) {
     EXPECT_EQ(Entry(kCoarsePowers[8]), (Bits{0x7BCA, 0xAE3511626ED559F0ULL}));
 }
 
-class ScaleByPowerOfTenTest : public ::testing::Test {
-protected:
-    void SetUp() override { FloatingPointSetup(); }
-};
+using ScaleByPowerOfTenTest = testing::ArithmeticModeTest;
 
 TEST_F(ScaleByPowerOfTenTest, StepsAreRoundedSeparatelyInTableOrder) {
     const Extended twelve = FromInt64(12);

@@ -423,6 +423,8 @@ Calculation Solve(std::string_view textA, std::string_view textB, std::string_vi
     Number d;
     mpfr_set(d, stored, MPFR_RNDN);
     const std::uint64_t dBits = DoubleBits(d);
+    result.dStored = true;
+    result.d = dBits;
 
     // 3. Negative zero is not below zero.
     if (mpfr_sgn(static_cast<mpfr_srcptr>(d)) < 0) {

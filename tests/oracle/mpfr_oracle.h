@@ -75,6 +75,8 @@ struct Calculation {
     unsigned badText = 0;       // for kConvertError: which text (0, 1, 2)
     unsigned written = 0;       // bit i set: value i was written
     std::uint64_t values[kValueCount] = {};  // the bits last written to each
+    bool dStored = false;       // the discriminant was stored (into a local)
+    std::uint64_t d = 0;        // its bits, when stored
 };
 
 Calculation Solve(std::string_view textA, std::string_view textB, std::string_view textC, char separator);

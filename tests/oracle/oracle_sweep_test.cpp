@@ -445,6 +445,11 @@ TEST(OracleSweep, WholeCalculations) {
                 return {false, what + " (" + OutcomeName(outcome) + "): " + kNames[i] + " = " + DoubleText(have) +
                                    ", the oracle " + DoubleText(want)};
         }
+        if ((result.written >= 4) != expected.dStored ||
+            (expected.dStored && std::bit_cast<std::uint64_t>(result.d) != expected.d))
+            return {false, what + " (" + OutcomeName(outcome) + "): d = " + DoubleText(std::bit_cast<std::uint64_t>(result.d)) +
+                               (result.written >= 4 ? " stored" : " not stored") + ", the oracle " +
+                               (expected.dStored ? DoubleText(expected.d) : std::string("stores none"))};
         const bool error = outcome != Outcome::kRoots && outcome != Outcome::kNoRoots;
         if (ControlWord() != kArithmeticModeControlWord || (Status() & kReportedConditions) != 0 ||
             (error && Status() != 0))
