@@ -17,10 +17,6 @@ constexpr std::uint64_t kFifteenDigitBound = 1'000'000'000'000'000;  // 10^15
 constexpr int kLargestPlainExponent = 15;
 constexpr int kSmallestPlainExponent = -3;
 
-// floor(e2 · log10(2)) + 1, from below: 19728 / 2^16 = 0.301025390625. The
-// shift of a negative product rounds towards minus infinity.
-int EstimateDecimalExponent(int e2) { return ((e2 * 19728) >> 16) + 1; }
-
 // "00" "01" ... "99"
 constexpr auto kDigitPairs = [] {
     std::array<char, 200> pairs{};

@@ -39,6 +39,14 @@ struct DecimalForm {
 // comes from the double's bits.
 DecimalForm DecomposeForDisplay(double d);
 
+// The decimal exponent of the values with base-2 exponent e2 (those in
+// [2^e2, 2^(e2+1))), estimated as floor(e2 · 0.301025390625) + 1, with
+// 19728 / 2^16 for log10(2); the shift of a negative product rounds towards
+// minus infinity. Over the extended range it is within one of the exponent
+// of every such value: the decomposition scales again when it is one too
+// high and divides by ten when it is one too low.
+inline int EstimateDecimalExponent(int e2) { return ((e2 * 19728) >> 16) + 1; }
+
 // Longest text: sign, 15 digits, separator, "E", "-", 4 exponent digits.
 inline constexpr std::size_t kMaxDisplayTextLength = 23;
 
