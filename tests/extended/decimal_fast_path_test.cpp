@@ -38,7 +38,7 @@ Extended ToExtended(NormalExtended v) {
 }
 
 NormalExtended FromExtended(Extended v) {
-    return {v.Significand(), static_cast<std::int32_t>(v.ExponentField()) - 16383};
+    return {v.Significand(), static_cast<std::int32_t>(v.SignAndExponent() & 0x7FFF) - 16383};
 }
 
 std::uint64_t InverseModulo2To64(std::uint64_t odd) {
