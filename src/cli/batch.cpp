@@ -17,6 +17,8 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -434,8 +436,19 @@ void AppendJsonNumber(std::string& out, double d) {
         return;
     }
     char buffer[32];
+#ifdef __cpp_lib_to_chars
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
     out.append(buffer, result.ptr);
+#else
+    // A standard library without floating-point to_chars (the web build's):
+    // the fewest significant digits that read back to d, 17 at most.
+    int length = 0;
+    for (int digits = 1; digits <= 17; ++digits) {
+        length = std::snprintf(buffer, sizeof buffer, "%.*g", digits, d);
+        if (std::strtod(buffer, nullptr) == d) break;
+    }
+    out.append(buffer, static_cast<std::size_t>(length));
+#endif
 }
 
 void AppendBatchResult(std::string& out, std::string_view line, char separator) {
