@@ -43,33 +43,12 @@ if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
   message(WARNING "No Debian architecture for the target ${roots_triplet}; the package would say that of this machine")
 endif()
 
-# SOURCE_DATE_EPOCH: the time of every file in the package. From the
-# environment when set; otherwise the last commit's time; outside a git
-# checkout (an unpacked source tarball, whose files carry that time) the
-# time of CMakeLists.txt.
-set(ROOTS_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT ROOTS_SOURCE_DATE_EPOCH)
-  find_package(Git QUIET)
-  if(GIT_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      OUTPUT_VARIABLE ROOTS_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_result)
-    if(NOT git_result EQUAL 0)
-      set(ROOTS_SOURCE_DATE_EPOCH "")
-    endif()
-  endif()
-endif()
-if(NOT ROOTS_SOURCE_DATE_EPOCH)
-  file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt ROOTS_SOURCE_DATE_EPOCH "%s" UTC)
-endif()
-
 # The source tarball.
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME roots-${PROJECT_VERSION})
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/")
 set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${PROJECT_BINARY_DIR}/source-tree;/")
 set(CPACK_ROOTS_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_ROOTS_SOURCE_DATE_EPOCH ${ROOTS_SOURCE_DATE_EPOCH})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/RootsCPackOptions.cmake.in ${PROJECT_BINARY_DIR}/RootsCPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/RootsCPackOptions.cmake)
 
