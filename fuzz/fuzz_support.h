@@ -145,7 +145,7 @@ inline DisplayReading ReadDisplayText(std::string_view text) {
 inline bool WithinOneUnitOfTheFifteenthDigit(oracle::Ext80 read, oracle::Ext80 shown, long leadingExponent) {
     const auto toMpfr = [](mpfr_ptr out, oracle::Ext80 x) {
         const int field = x.signAndExponent & 0x7FFF;
-        mpfr_set_ui(out, x.significand, MPFR_RNDN);
+        mpfr_set_uj(out, x.significand, MPFR_RNDN);
         mpfr_mul_2si(out, out, (field == 0 ? 1 : field) - 16383 - 63, MPFR_RNDN);
         if (x.signAndExponent & 0x8000) mpfr_neg(out, out, MPFR_RNDN);
     };

@@ -1,5 +1,8 @@
 #include "oracle/mpfr_oracle.h"
 
+// 64-bit significands and integers go through MPFR's intmax_t functions
+// (mpfr_set_uj, mpfr_get_uj, mpfr_get_sj; MPFR_USE_INTMAX_T): long has 32
+// bits on 32-bit targets.
 #include <mpfr.h>
 
 #include <bit>
@@ -9,7 +12,7 @@
 namespace roots::oracle {
 namespace {
 
-static_assert(sizeof(unsigned long) == 8, "the oracle moves 64-bit significands through mpfr_get_ui");
+static_assert(sizeof(std::uintmax_t) >= 8, "the oracle moves 64-bit significands through uintmax_t");
 
 // Extended: the smallest denormal is 2^-16445 = 0.5 · 2^-16444, the largest
 // finite value lies below 2^16384 (MPFR counts exponents for a significand in
@@ -133,7 +136,7 @@ void SetExt(mpfr_ptr r, Ext80 x) {
     }
     // The significand is an integer with the binary point after its top bit;
     // a denormal has the exponent of the smallest normal.
-    mpfr_set_ui(r, x.significand, MPFR_RNDN);
+    mpfr_set_uj(r, x.significand, MPFR_RNDN);
     const long shift = (field == 0 ? 1 : field) - kExponentBias - 63;
     mpfr_mul_2si(r, r, shift, MPFR_RNDN);
     if (negative) mpfr_neg(r, r, MPFR_RNDN);
@@ -154,7 +157,7 @@ Ext80 GetExt(mpfr_srcptr x) {
         mpfr_mul_2si(scaled, x, kExponentBias - 1 + 63, MPFR_RNDN);
     }
     mpfr_abs(scaled, scaled, MPFR_RNDN);
-    return {static_cast<std::uint16_t>(sign | field), mpfr_get_ui(scaled, MPFR_RNDN)};
+    return {static_cast<std::uint16_t>(sign | field), static_cast<std::uint64_t>(mpfr_get_uj(scaled, MPFR_RNDN))};
 }
 
 // Rounds x to double, with gradual underflow; false on overflow.
@@ -212,6 +215,13 @@ std::string LayOut(bool negative, long exponent, const std::string& digits, char
     return text;
 }
 
+// The sign of x - n, for a 64-bit n.
+int CompareU64(mpfr_srcptr x, std::uint64_t n) {
+    Number m;
+    mpfr_set_uj(m, n, MPFR_RNDN);
+    return mpfr_cmp(x, m);
+}
+
 // X: |v| scaled by 10^(18 - exponent) and rounded to an integer, ties to even.
 void ScaledInteger(Number& x, mpfr_srcptr magnitude, long exponent) {
     mpfr_set(x, magnitude, MPFR_RNDN);
@@ -232,16 +242,16 @@ std::optional<std::string> DisplayFinite(mpfr_srcptr v, char separator) {
     // Where the estimate is one too high the integer has only 17 digits; the
     // program then scales by one more power of ten, so the first digit is
     // never 0.
-    if (mpfr_cmp_ui(x, 100'000'000'000'000'000UL) < 0) ScaledInteger(x, magnitude, --exponent);
-    if (mpfr_cmp_ui(x, 1'000'000'000'000'000'000UL) >= 0) {
+    if (CompareU64(x, 100'000'000'000'000'000ULL) < 0) ScaledInteger(x, magnitude, --exponent);
+    if (CompareU64(x, 1'000'000'000'000'000'000ULL) >= 0) {
         Rounded(x, mpfr_div_ui(x, x, 10, MPFR_RNDN));
         ++exponent;
     }
     mpfr_roundeven(x, x);
-    if (mpfr_cmp_ui(x, 1'000'000'000'000'000'000UL) >= 0) return std::nullopt;
+    if (CompareU64(x, 1'000'000'000'000'000'000ULL) >= 0) return std::nullopt;
 
     char d[19];
-    std::snprintf(d, sizeof d, "%018lu", mpfr_get_ui(x, MPFR_RNDN));
+    std::snprintf(d, sizeof d, "%018llu", static_cast<unsigned long long>(mpfr_get_uj(x, MPFR_RNDN)));
     std::string digits;
     if (d[15] >= '5') {
         // Increment D15; a digit that passes 9 is dropped and the increment
@@ -477,8 +487,8 @@ Calculation Solve(std::string_view textA, std::string_view textB, std::string_vi
         return result;
     }
     mpfr_roundeven(x1, stored);
-    const long k = mpfr_get_si(x1, MPFR_RNDN);
-    mpfr_set_si(x1, k, MPFR_RNDN);  // an integer has no negative zero
+    const std::intmax_t k = mpfr_get_sj(x1, MPFR_RNDN);
+    mpfr_set_sj(x1, k, MPFR_RNDN);  // an integer has no negative zero
     StoreInto(stored, x1);
     write(Calculation::kX1, stored);
 

@@ -504,7 +504,7 @@ TEST(OracleSweep, QuotientsNearHalfTheSmallestDenormal) {
         mpfr_mul_2si(x, x, -16446, MPFR_RNDU);
         const long e2 = mpfr_get_exp(x) - 1;
         mpfr_mul_2si(x, x, 63 - e2, MPFR_RNDN);
-        const std::uint64_t significand = mpfr_get_ui(x, MPFR_RNDN);
+        const auto significand = static_cast<std::uint64_t>(mpfr_get_uj(x, MPFR_RNDN));
         mpfr_clear(x);
         for (std::uint64_t k = 0; k < 4; ++k) {
             const Ext80 v{static_cast<std::uint16_t>(e2 + 16383), significand + k};
