@@ -7,7 +7,8 @@
 # dpkg-buildflags) come first and win: a family of flags already named there is
 # not added again.
 option(ROOTS_HARDENING "Build hardened executables" ON)
-if(NOT ROOTS_HARDENING)
+# These are protections of ELF programs on Linux; WebAssembly has its own.
+if(NOT ROOTS_HARDENING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 

@@ -1,6 +1,6 @@
 #include "app/error_display.h"
 
-#include "solver/error_text.h"
+#include "solver/errors.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,0 +1,86 @@
+// The 80-bit extended format in software: integer operations only, bit for bit
+// what the x87 unit computes, conditions included.
+//
+// A value is its two fields. The unit's state (control word and sticky
+// conditions) is passed explicitly to every operation that reads or changes
+// it; nothing here keeps state of its own.
+//
+//   UnitState unit;  // as after a reset: control word 0x037F, no conditions
+//   Add({0x3FFF, 1ull << 63}, {0x3FBF, 1ull << 63}, unit)
+//       -> {0x3FFF, 1ull << 63}, unit.status == fp::kInexact   (1 + 2^-64, tie to even)
+//   Div({0x3FFF, 1ull << 63}, {0x0000, 0}, unit)
+//       -> {0x7FFF, 1ull << 63}, unit.status has fp::kZeroDivide
+//   StoreToDoubleBits({0x43FF, 1ull << 63}, unit)   (2^1024)
+//       -> 0x7FF0000000000000, unit.status has fp::kOverflow | fp::kInexact
+//
+// Control word fields used: rounding control (bits 10-11: nearest even, down,
+// up, towards zero) and precision control (bits 8-9: 24, 53 or 64 bits; it
+// applies to add, subtract, multiply, divide and square root, as on the x87).
+// Every condition is treated as masked: the x87 would trap on an unmasked one,
+// which this unit does not imitate (IsSupportedControlWord; the backend's
+// SetControlWord refuses other control words in debug builds).
+#pragma once
+
+#include "extended/unit_conditions.h"
+
+#include <cstdint>
+
+namespace roots::soft {
+
+struct Float80 {
+    std::uint16_t signAndExponent = 0;  // bit 15 the sign, bits 0-14 the biased exponent
+    std::uint64_t significand = 0;      // 64 bits, the integer bit (63) explicit
+
+    friend bool operator==(const Float80&, const Float80&) = default;
+};
+
+// What fninit leaves: every condition masked, 64-bit precision, nearest even.
+inline constexpr std::uint16_t kInitialControlWord = 0x037F;
+
+struct UnitState {
+    std::uint16_t controlWord = kInitialControlWord;
+    unsigned status = 0;  // sticky fp::k... bits
+};
+
+// The control word as the x87 stores it back: bits 13-15 read as zero and the
+// reserved bit 6 as one.
+constexpr std::uint16_t StoredControlWord(std::uint16_t cw) {
+    return static_cast<std::uint16_t>((cw & 0x1F3F) | 0x0040);
+}
+
+// Whether this unit computes a control word exactly as the x87 does: all six
+// conditions masked and a defined precision control (01 is reserved).
+constexpr bool IsSupportedControlWord(std::uint16_t cw) {
+    return (cw & fp::kAllConditions) == fp::kAllConditions && ((cw >> 8) & 3) != 1;
+}
+
+// ---- Conversions into the format ----
+Float80 FromDoubleBits(std::uint64_t doubleBits, UnitState& unit);  // fld m64
+Float80 FromInt64(std::int64_t i);                                  // fild m64, exact
+
+// ---- Arithmetic, each rounded once under the control word ----
+Float80 Add(Float80 a, Float80 b, UnitState& unit);
+Float80 Sub(Float80 a, Float80 b, UnitState& unit);
+Float80 Mul(Float80 a, Float80 b, UnitState& unit);
+Float80 Div(Float80 a, Float80 b, UnitState& unit);
+Float80 Sqrt(Float80 a, UnitState& unit);
+Float80 RoundToIntegral(Float80 a, UnitState& unit);  // frndint
+
+// ---- Sign operations: exact, raise nothing, even for NaNs (fchs, fabs) ----
+constexpr Float80 Negate(Float80 a) {
+    return {static_cast<std::uint16_t>(a.signAndExponent ^ 0x8000), a.significand};
+}
+constexpr Float80 Abs(Float80 a) { return {static_cast<std::uint16_t>(a.signAndExponent & 0x7FFF), a.significand}; }
+
+// ---- Narrowing ----
+std::uint64_t StoreToDoubleBits(Float80 a, UnitState& unit);  // fst m64
+std::int64_t RoundToInt64(Float80 a, UnitState& unit);        // fistp m64
+
+// ---- Comparisons ----
+// Equal is quiet (invalid only for a signalling NaN), Less signals invalid
+// for every NaN; both raise denormal for a denormal operand. A NaN or an
+// unsupported encoding compares unordered: false.
+bool Equal(Float80 a, Float80 b, UnitState& unit);
+bool Less(Float80 a, Float80 b, UnitState& unit);
+
+}  // namespace roots::soft

@@ -1,0 +1,222 @@
+// Shared pieces of the software unit: operand classes, unpacking, 128-bit
+// integer helpers, NaN results and the one rounding step. Internal to
+// src/extended/soft.
+#pragma once
+
+#include "extended/soft/float80.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace roots::soft::detail {
+
+inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+inline constexpr std::uint64_t kQuietBit = 0x4000000000000000ULL;
+inline constexpr std::int32_t kBias = 16383;
+inline constexpr std::int32_t kMaxExponentField = 0x7FFF;
+
+inline constexpr Float80 kDefaultNaN{0xFFFF, 0xC000000000000000ULL};  // the "real indefinite"
+
+inline bool SignOf(Float80 x) { return (x.signAndExponent & 0x8000) != 0; }
+inline std::int32_t ExponentOf(Float80 x) { return x.signAndExponent & 0x7FFF; }
+
+inline Float80 Pack(bool sign, std::int32_t exponentField, std::uint64_t significand) {
+    return {static_cast<std::uint16_t>((sign ? 0x8000 : 0) | exponentField), significand};
+}
+inline Float80 Zero(bool sign) { return Pack(sign, 0, 0); }
+inline Float80 Infinity(bool sign) { return Pack(sign, kMaxExponentField, kIntegerBit); }
+
+// How the x87 sees an operand. Denormal covers the pseudo-denormals (exponent
+// field 0 with the integer bit set), which it accepts as denormals;
+// Unsupported covers the encodings it rejects with an invalid operation:
+// unnormals and pseudo-zeros (integer bit clear with a non-zero exponent
+// field), pseudo-infinities and pseudo-NaNs (integer bit clear, field 0x7FFF).
+enum class Kind { kZero, kDenormal, kNormal, kInfinity, kQuietNaN, kSignalingNaN, kUnsupported };
+
+inline Kind Classify(Float80 x) {
+    const std::int32_t e = ExponentOf(x);
+    const std::uint64_t s = x.significand;
+    if (e == 0) return s == 0 ? Kind::kZero : Kind::kDenormal;
+    if ((s & kIntegerBit) == 0) return Kind::kUnsupported;
+    if (e != kMaxExponentField) return Kind::kNormal;
+    if ((s << 1) == 0) return Kind::kInfinity;
+    return (s & kQuietBit) != 0 ? Kind::kQuietNaN : Kind::kSignalingNaN;
+}
+
+inline bool IsNaN(Kind k) { return k == Kind::kQuietNaN || k == Kind::kSignalingNaN; }
+
+// A finite non-zero operand with its significand normalised (bit 63 set).
+// exponent is biased and drops below 1 for denormals: the value is
+// significand · 2^(exponent - kBias - 63).
+struct Unpacked {
+    bool sign;
+    std::int32_t exponent;
+    std::uint64_t significand;
+};
+
+inline Unpacked Unpack(Float80 x) {
+    const std::int32_t e = ExponentOf(x);
+    if (e != 0) return {SignOf(x), e, x.significand};
+    // A denormal has the exponent of the smallest normal, 1.
+    const int shift = std::countl_zero(x.significand);
+    return {SignOf(x), 1 - shift, x.significand << shift};
+}
+
+// ---- 128-bit integers, from 64-bit halves (no compiler extension) ----
+
+struct U128 {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+inline U128 Multiply64(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+    const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+inline bool LessThan(U128 a, U128 b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
+
+inline U128 Subtract(U128 a, U128 b) {
+    return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
+}
+
+// Shifts right by n (any n >= 0); every bit shifted out is ORed into bit 0,
+// so what is lost still shows as "not exact" to the rounding step.
+inline U128 ShiftRightJamming(U128 x, std::int32_t n) {
+    if (n == 0) return x;
+    if (n < 64) {
+        const bool lost = (x.low << (64 - n)) != 0;
+        return {x.high >> n, (x.high << (64 - n)) | (x.low >> n) | (lost ? 1u : 0u)};
+    }
+    if (n == 64) return {0, x.high | (x.low != 0 ? 1u : 0u)};
+    if (n < 128) {
+        const bool lost = (x.high << (128 - n)) != 0 || x.low != 0;
+        return {0, (x.high >> (n - 64)) | (lost ? 1u : 0u)};
+    }
+    return {0, (x.high | x.low) != 0 ? 1u : 0u};
+}
+
+inline U128 ShiftLeft(U128 x, int n) {
+    if (n == 0) return x;
+    if (n < 64) return {(x.high << n) | (x.low >> (64 - n)), x.low << n};
+    return {x.low << (n - 64), 0};
+}
+
+// floor(n / d) and n mod d for n < d · 2^64 (n.high < d) and d with bit 63
+// set: two 32-bit quotient digits, each estimated from d's top half and
+// corrected (Knuth's algorithm D: the estimate is at most 2 too large).
+struct Quotient {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+
+inline std::uint64_t QuotientDigit(std::uint64_t top, std::uint64_t nextDigit, std::uint64_t d, std::uint64_t& remainder) {
+    std::uint64_t q = top / (d >> 32);
+    if (q > 0xFFFFFFFFu) q = 0xFFFFFFFFu;
+    const U128 partial{top >> 32, (top << 32) | nextDigit};
+    U128 product = Multiply64(q, d);
+    while (LessThan(partial, product)) {
+        --q;
+        product = Subtract(product, {0, d});
+    }
+    remainder = Subtract(partial, product).low;
+    return q;
+}
+
+inline Quotient Divide128By64(U128 n, std::uint64_t d) {
+    std::uint64_t remainder = 0;
+    const std::uint64_t high = QuotientDigit(n.high, n.low >> 32, d, remainder);
+    const std::uint64_t low = QuotientDigit(remainder, n.low & 0xFFFFFFFFu, d, remainder);
+    return {(high << 32) | low, remainder};
+}
+
+inline int LeadingZeros(U128 x) {
+    return x.high != 0 ? std::countl_zero(x.high) : 64 + std::countl_zero(x.low);
+}
+
+// ---- Control word fields ----
+
+enum class Rounding { kNearestEven = 0, kDown = 1, kUp = 2, kTowardZero = 3 };
+
+inline Rounding RoundingOf(const UnitState& unit) { return static_cast<Rounding>((unit.controlWord >> 10) & 3); }
+
+// Significand bits kept by add, subtract, multiply, divide and square root.
+inline int PrecisionOf(const UnitState& unit) {
+    switch ((unit.controlWord >> 8) & 3) {
+        case 0: return 24;
+        case 2: return 53;
+        default: return 64;
+    }
+}
+
+// ---- Rounding ----
+
+// The one rounding decision: whether a value whose kept part ends in lsb and
+// whose discarded part is (half, sticky) rounds away from zero.
+bool RoundsAway(Rounding mode, bool sign, bool lsb, bool half, bool sticky);
+
+// A destination of the rounding step, in the extended format's biased
+// exponents: precision significand bits, normal exponents minExponent to
+// maxExponent, denormals below.
+struct Destination {
+    int precision;
+    std::int32_t minExponent;
+    std::int32_t maxExponent;
+};
+
+inline constexpr std::int32_t kDoubleMinExponent = kBias - 1022;
+inline constexpr std::int32_t kDoubleMaxExponent = kBias + 1023;
+
+inline Destination ExtendedDestination(const UnitState& unit) { return {PrecisionOf(unit), 1, 0x7FFE}; }
+inline constexpr Destination kDoubleDestination{53, kDoubleMinExponent, kDoubleMaxExponent};
+
+// A rounded finite or infinite result. A normal result has bit 63 of the
+// significand set; a denormal one has exponent == minExponent and bit 63
+// clear; zero has significand 0. infinite marks an overflow to infinity.
+struct Rounded {
+    bool sign;
+    std::int32_t exponent;
+    std::uint64_t significand;
+    bool infinite;
+};
+
+// The shared round-and-pack step: rounds sign · (significand + extra/2^64) ·
+// 2^(exponent - kBias - 63) to the destination under the unit's rounding
+// control and raises inexact, underflow (tiny after rounding and inexact) and
+// overflow. significand must have bit 63 set.
+Rounded RoundToDestination(const Destination& to, bool sign, std::int32_t exponent, std::uint64_t significand,
+                           std::uint64_t extra, UnitState& unit);
+
+// RoundToDestination into the extended format, encoded.
+Float80 RoundPackToFloat80(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
+                           UnitState& unit);
+
+// Rounds a finite non-zero value of at most 64 integer bits (unbiased
+// exponent below 64) to an integer under the rounding control: the magnitude,
+// and whether bits were discarded. Raises nothing; the caller decides.
+struct IntegerPart {
+    std::uint64_t magnitude;
+    bool inexact;
+};
+IntegerPart RoundToInteger(const Unpacked& x, const UnitState& unit);
+
+// ---- NaN results ----
+
+// The result of an operation with at least one NaN operand (and no
+// unsupported one): a signalling NaN raises invalid, and the result is the
+// quiet form of the NaN operand; of two NaNs the quiet one, or the one with
+// the larger significand.
+Float80 PropagateNaN(Float80 a, Float80 b, UnitState& unit);
+Float80 PropagateNaN(Float80 a, UnitState& unit);
+
+// An invalid operation: raises invalid and gives the default NaN.
+inline Float80 InvalidResult(UnitState& unit) {
+    unit.status |= fp::kInvalid;
+    return kDefaultNaN;
+}
+
+}  // namespace roots::soft::detail
+

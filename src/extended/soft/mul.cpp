@@ -1,0 +1,35 @@
+// Multiplication: the exact 128-bit product of the significands, one rounding.
+#include "extended/soft/internal.h"
+
+namespace roots::soft {
+
+using namespace detail;
+
+Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
+    const Kind ka = Classify(a);
+    const Kind kb = Classify(b);
+    if (ka == Kind::kUnsupported || kb == Kind::kUnsupported) return InvalidResult(unit);
+    if (IsNaN(ka) || IsNaN(kb)) return PropagateNaN(a, b, unit);
+
+    const bool sign = SignOf(a) != SignOf(b);
+    if (ka == Kind::kInfinity || kb == Kind::kInfinity) {
+        if (ka == Kind::kZero || kb == Kind::kZero) return InvalidResult(unit);  // 0 · inf
+        if (ka == Kind::kDenormal || kb == Kind::kDenormal) unit.status |= fp::kDenormal;
+        return Infinity(sign);
+    }
+    if (ka == Kind::kDenormal || kb == Kind::kDenormal) unit.status |= fp::kDenormal;
+    if (ka == Kind::kZero || kb == Kind::kZero) return Zero(sign);
+
+    const Unpacked x = Unpack(a);
+    const Unpacked y = Unpack(b);
+    // Significands in [2^63, 2^64): the product is in [2^126, 2^128).
+    U128 product = Multiply64(x.significand, y.significand);
+    std::int32_t exponent = x.exponent + y.exponent - kBias + 1;
+    if ((product.high & kIntegerBit) == 0) {
+        product = ShiftLeft(product, 1);
+        --exponent;
+    }
+    return RoundPackToFloat80(sign, exponent, product.high, product.low, unit);
+}
+
+}  // namespace roots::soft
