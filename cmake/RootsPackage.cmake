@@ -39,7 +39,7 @@ if(ROOTS_DPKG_ARCHITECTURE AND roots_triplet)
       ${ROOTS_DPKG_ARCHITECTURE} --host-type ${roots_triplet} --query DEB_HOST_ARCH
     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   message(WARNING "No Debian architecture for the target ${roots_triplet}; the package would say that of this machine")
 endif()
 

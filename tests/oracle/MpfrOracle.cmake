@@ -17,5 +17,6 @@ set(ROOTS_HAVE_MPFR ON CACHE INTERNAL "GNU MPFR found")
 add_library(roots_mpfr_oracle STATIC ${CMAKE_CURRENT_LIST_DIR}/mpfr_oracle.cpp)
 target_include_directories(roots_mpfr_oracle PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(roots_mpfr_oracle PUBLIC PkgConfig::MPFR)
-# The functions of intmax_t (mpfr_set_uj, ...), which carry 64 bits on every target.
-target_compile_definitions(roots_mpfr_oracle PUBLIC MPFR_USE_INTMAX_T=1)
+# The functions of intmax_t (mpfr_set_uj, ...), which carry 64 bits on every
+# target, for everything that uses MPFR.
+set_property(TARGET PkgConfig::MPFR APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS MPFR_USE_INTMAX_T=1)

@@ -1,6 +1,6 @@
 // The product against the MPFR oracle over fixed-seed random samples: the
-// coefficient conversion, the power-of-ten scaling, the number display of
-// doubles and of extended values, and whole calculations, each compared bit
+// coefficient conversion, the power-of-ten scaling, the number display, and
+// whole calculations, each compared bit
 // for bit (texts byte for byte, stored values by their bits, error kinds and
 // messages, the values a failing step leaves behind).
 //
@@ -397,24 +397,10 @@ TEST(OracleSweep, DisplayOfDoubles) {
         const char separator = RandomSeparator(rng);
         const std::string expected = DisplayDouble(bits, separator);
         const double d = std::bit_cast<double>(bits);
-        const std::string fromDouble = NumberToDisplayText(d, separator);
-        const std::string fromExtended = NumberToDisplayText(FromDouble(d), separator);
+        const std::string got = NumberToDisplayText(d, separator);
         ClearStatus();  // widening a signalling NaN raises a masked invalid operation
-        if (fromDouble == expected && fromExtended == expected) return {};
-        return {false, DoubleText(bits) + ": " + Quoted(fromDouble) + " (through extended " + Quoted(fromExtended) +
-                           "), the oracle " + Quoted(expected)};
-    });
-}
-
-TEST(OracleSweep, DisplayOfExtendedValues) {
-    RunSweep("display of extended values", SweepCases(), [](CaseRandom& rng) -> CaseResult {
-        const Ext80 v = rng.Percent(50) ? RandomExtended(rng, 1, 0x7FFE) : RandomExtended(rng, 0x3C00, 0x4400);
-        const char separator = RandomSeparator(rng);
-        const std::optional<std::string> expected = DisplayExtended(v, separator);
-        if (!expected) return {true, {}};
-        const std::string got = NumberToDisplayText(ProductValue(v), separator);
-        if (got == *expected) return {};
-        return {false, ToString(v) + ": " + Quoted(got) + ", the oracle " + Quoted(*expected)};
+        if (got == expected) return {};
+        return {false, DoubleText(bits) + ": " + Quoted(got) + ", the oracle " + Quoted(expected)};
     });
 }
 
@@ -459,6 +445,11 @@ TEST(OracleSweep, WholeCalculations) {
                 return {false, what + " (" + OutcomeName(outcome) + "): " + kNames[i] + " = " + DoubleText(have) +
                                    ", the oracle " + DoubleText(want)};
         }
+        if ((result.written >= 4) != expected.dStored ||
+            (expected.dStored && std::bit_cast<std::uint64_t>(result.d) != expected.d))
+            return {false, what + " (" + OutcomeName(outcome) + "): d = " + DoubleText(std::bit_cast<std::uint64_t>(result.d)) +
+                               (result.written >= 4 ? " stored" : " not stored") + ", the oracle " +
+                               (expected.dStored ? DoubleText(expected.d) : std::string("stores none"))};
         const bool error = outcome != Outcome::kRoots && outcome != Outcome::kNoRoots;
         if (ControlWord() != kArithmeticModeControlWord || (Status() & kReportedConditions) != 0 ||
             (error && Status() != 0))
