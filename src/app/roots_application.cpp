@@ -17,7 +17,12 @@ RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
     : QApplication(argc, argv) {
     setApplicationName(title);
     InitIconResource();
-    setWindowIcon(QIcon(QStringLiteral(":/roots/roots.xpm")));
+    // The 32 x 32 picture is the base icon; the others, drawn from the same
+    // design, serve where the desktop shows the icon at another size.
+    QIcon icon(QStringLiteral(":/roots/roots.xpm"));
+    for (const int size : {16, 24, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/roots/icons/%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     ui::SetErrorDisplay(&ShowErrorBox);
 }
 

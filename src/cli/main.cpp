@@ -1,5 +1,5 @@
 // roots-cli: the window program's calculation for scripts and batch checks.
-// See HelpText() in command_line.cpp for the interface.
+// See help.txt (the text of --help) for the interface.
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/progress.h"

@@ -28,7 +28,37 @@ const std::string kNoRoots = "Для данных начальных значе�
 const std::string kInitialResult = "Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343";
 
 ProcessResult Cli(const Args& args, const ProcessOptions& options = {}) {
+#ifdef ROOTS_CLI_EMULATOR
+    // A cross build: roots-cli is a program of the target, like this test.
+    Args command{ROOTS_CLI_EMULATOR};
+    const std::string emulator = command.front();
+    command.erase(command.begin());
+    command.push_back(ROOTS_CLI_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProcess(emulator, command, options);
+#else
     return RunProcess(ROOTS_CLI_PATH, args, options);
+#endif
+}
+
+// The words that start roots-cli, for a shell command: "${@:N}" there.
+Args CliCommand() {
+#ifdef ROOTS_CLI_EMULATOR
+    Args command{ROOTS_CLI_EMULATOR};
+    command.push_back(ROOTS_CLI_PATH);
+    return command;
+#else
+    return {ROOTS_CLI_PATH};
+#endif
+}
+
+// Runs script in bash with arguments $1, $2 and then the words of the
+// roots-cli command from $3 on.
+ProcessResult Shell(const std::string& script, const std::string& first, const std::string& second) {
+    Args args{"-c", script, "bash", first, second};
+    const Args cli = CliCommand();
+    args.insert(args.end(), cli.begin(), cli.end());
+    return RunProcess("/bin/bash", args);
 }
 
 ProcessOptions WithInput(std::string_view input) {
@@ -645,9 +675,9 @@ TEST(RootsCliBatchJobs, ClosedOutputPipeEndsTheBatchSilentlyBySigpipe) {
     // (this test process ignores it).
     const TempFile file(AlternatingLines(200000));
     for (const std::string jobs : {"1", "4"}) {
-        const ProcessResult r = RunProcess(
-            "/bin/bash", {"-c", "\"$0\" --batch --jobs \"$1\" < \"$2\" | head -c 100 > /dev/null; echo ${PIPESTATUS[0]}",
-                          ROOTS_CLI_PATH, jobs, file.Path()});
+        const ProcessResult r =
+            Shell("\"${@:3}\" --batch --jobs \"$1\" < \"$2\" | head -c 100 > /dev/null; echo ${PIPESTATUS[0]}", jobs,
+                  file.Path());
         EXPECT_EQ(r.out, "141\n") << jobs << " jobs";
         EXPECT_EQ(r.err, "") << jobs << " jobs";
     }
@@ -678,9 +708,9 @@ TEST(RootsCliBatchJobs, ProgressOnlyOnStandardErrorAndOnlyWhenWanted) {
     // and is erased at the end. The input comes in two parts 0.6 s apart, so
     // that a drawing is due (at most four a second) however fast the batch.
     for (const std::string jobs : {"1", "4"}) {
-        const ProcessResult forced = RunProcess(
-            "/bin/bash", {"-c", "{ head -n 10000 \"$1\"; sleep 0.6; tail -n +10001 \"$1\"; } | \"$0\" --batch --jobs \"$2\" --progress",
-                          ROOTS_CLI_PATH, file.Path(), jobs});
+        const ProcessResult forced = Shell(
+            "{ head -n 10000 \"$1\"; sleep 0.6; tail -n +10001 \"$1\"; } | \"${@:3}\" --batch --jobs \"$2\" --progress",
+            file.Path(), jobs);
         EXPECT_EQ(forced.exitCode, 0) << jobs;
         EXPECT_TRUE(forced.out == quiet.out) << jobs << " jobs: output differs";
         // From a pipe the size is unknown: the lines so far instead of a percentage.

@@ -2,6 +2,10 @@
 
 #include "support/mpfr_extended.h"
 
+// 64-bit significands and integers go through MPFR's intmax_t functions
+// (mpfr_set_uj, mpfr_get_uj, mpfr_get_sj; MPFR_USE_INTMAX_T): long has 32
+// bits on 32-bit targets.
+
 #include <mpfr.h>
 
 #include <bit>
@@ -176,6 +180,13 @@ std::string LayOut(bool negative, long exponent, const std::string& digits, char
     return text;
 }
 
+// The sign of x - n, for a 64-bit n.
+int CompareU64(mpfr_srcptr x, std::uint64_t n) {
+    Number m;
+    mpfr_set_uj(m, n, MPFR_RNDN);
+    return mpfr_cmp(x, m);
+}
+
 // X: |v| scaled by 10^(18 - exponent) and rounded to an integer, ties to even.
 void ScaledInteger(Number& x, mpfr_srcptr magnitude, long exponent) {
     mpfr_set(x, magnitude, MPFR_RNDN);
@@ -196,16 +207,16 @@ std::optional<std::string> DisplayFinite(mpfr_srcptr v, char separator) {
     // Where the estimate is one too high the integer has only 17 digits; the
     // program then scales by one more power of ten, so the first digit is
     // never 0.
-    if (mpfr_cmp_ui(x, 100'000'000'000'000'000UL) < 0) ScaledInteger(x, magnitude, --exponent);
-    if (mpfr_cmp_ui(x, 1'000'000'000'000'000'000UL) >= 0) {
+    if (CompareU64(x, 100'000'000'000'000'000ULL) < 0) ScaledInteger(x, magnitude, --exponent);
+    if (CompareU64(x, 1'000'000'000'000'000'000ULL) >= 0) {
         Rounded(x, mpfr_div_ui(x, x, 10, MPFR_RNDN));
         ++exponent;
     }
     mpfr_roundeven(x, x);
-    if (mpfr_cmp_ui(x, 1'000'000'000'000'000'000UL) >= 0) return std::nullopt;
+    if (CompareU64(x, 1'000'000'000'000'000'000ULL) >= 0) return std::nullopt;
 
     char d[19];
-    std::snprintf(d, sizeof d, "%018lu", mpfr_get_ui(x, MPFR_RNDN));
+    std::snprintf(d, sizeof d, "%018llu", static_cast<unsigned long long>(mpfr_get_uj(x, MPFR_RNDN)));
     std::string digits;
     if (d[15] >= '5') {
         // Increment D15; a digit that passes 9 is dropped and the increment
@@ -428,8 +439,8 @@ Calculation Solve(std::string_view textA, std::string_view textB, std::string_vi
         return result;
     }
     mpfr_roundeven(x1, stored);
-    const long k = mpfr_get_si(x1, MPFR_RNDN);
-    mpfr_set_si(x1, k, MPFR_RNDN);  // an integer has no negative zero
+    const std::intmax_t k = mpfr_get_sj(x1, MPFR_RNDN);
+    mpfr_set_sj(x1, k, MPFR_RNDN);  // an integer has no negative zero
     StoreInto(stored, x1);
     write(Calculation::kX1, stored);
 

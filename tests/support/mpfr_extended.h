@@ -5,13 +5,15 @@
 //   ExtendedFieldsOf(2^-16445)                         -> {0x0000, 1} (the smallest denormal)
 #pragma once
 
-#include <mpfr.h>
-
+// Significands have 64 bits, which long lacks on 32-bit targets: they move
+// through MPFR's intmax_t functions (MPFR_USE_INTMAX_T, set by the build).
 #include <cstdint>
+
+#include <mpfr.h>
 
 namespace roots::testing {
 
-static_assert(sizeof(unsigned long) == 8, "64-bit significands move through mpfr_set_ui and mpfr_get_ui");
+static_assert(sizeof(std::uintmax_t) >= 8, "64-bit significands move through mpfr_set_uj and mpfr_get_uj");
 
 struct ExtendedFields {
     std::uint16_t signAndExponent = 0;
@@ -36,7 +38,7 @@ inline void SetExtendedFields(mpfr_ptr r, std::uint16_t signAndExponent, std::ui
         mpfr_set_zero(r, negative ? -1 : 1);
         return;
     }
-    mpfr_set_ui(r, significand, MPFR_RNDN);
+    mpfr_set_uj(r, significand, MPFR_RNDN);
     mpfr_mul_2si(r, r, (field == 0 ? 1 : field) - 16383 - 63, MPFR_RNDN);
     if (negative) mpfr_neg(r, r, MPFR_RNDN);
 }
@@ -61,7 +63,7 @@ inline ExtendedFields ExtendedFieldsOf(mpfr_srcptr x) {
         mpfr_mul_2si(scaled, x, 16383 - 1 + 63, MPFR_RNDN);
     }
     mpfr_abs(scaled, scaled, MPFR_RNDN);
-    const std::uint64_t significand = mpfr_get_ui(scaled, MPFR_RNDN);
+    const auto significand = static_cast<std::uint64_t>(mpfr_get_uj(scaled, MPFR_RNDN));
     mpfr_clear(scaled);
     return {static_cast<std::uint16_t>(sign | field), significand};
 }
