@@ -343,7 +343,7 @@ private:
             chunk->done = false;
             {
                 const std::lock_guard lock(mutex_);
-                slots_[sequence % slots_.size()] = chunk;
+                Slot(sequence) = chunk;
                 work_.push_back(chunk);
                 ++sequence;
                 if (atEnd) chunkCount_ = sequence;
@@ -391,13 +391,13 @@ private:
                 std::unique_lock lock(mutex_);
                 doneCv_.wait(lock, [&] {
                     if (next == chunkCount_ || !workError_.empty()) return true;
-                    Chunk* c = slots_[next % slots_.size()];
+                    Chunk* c = Slot(next);
                     return c != nullptr && c->sequence == next && c->done;
                 });
                 if (next == chunkCount_) return {};
                 if (!workError_.empty()) return {false, workError_};
-                chunk = slots_[next % slots_.size()];
-                slots_[next % slots_.size()] = nullptr;
+                chunk = Slot(next);
+                Slot(next) = nullptr;
             }
             if (!WriteAll(outputFd_, chunk->output)) return WriteError();
             lines += chunk->lines;
@@ -409,6 +409,9 @@ private:
             freeCv_.notify_one();
         }
     }
+
+    // Where chunk n waits between reading and writing (the mutex held).
+    Chunk*& Slot(std::uint64_t n) { return slots_[static_cast<std::size_t>(n % slots_.size())]; }
 
     int inputFd_;
     int outputFd_;

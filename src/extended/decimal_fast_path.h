@@ -5,7 +5,9 @@
 // significand, to nearest, ties to even. The unit's x87 backend pays tens of
 // nanoseconds for clearing the "inexact" it raises; integers raise nothing.
 //
-// The path covers positive normal results away from the ends of the range;
+// The path needs 128-bit integers (64-bit processors); without them every text
+// goes through the unit. It covers positive normal results away from the ends
+// of the range;
 // everything else (a result or step that would be denormal or overflow) is
 // left to the unit, which is the reference: a differential test compares the
 // two on more than 10^7 texts.
@@ -34,6 +36,8 @@ struct NormalExtended {
     std::uint64_t significand;
     std::int32_t exponent;
 };
+
+#ifdef __SIZEOF_INT128__
 
 // The rounding operations, each one rounding to nearest with ties to even
 // on a 64-bit significand; exponents are not bounded here. Inline, like the
@@ -221,5 +225,16 @@ inline std::optional<Extended> DecimalToExtendedFast(std::string_view integerDig
     }
     return Extended::FromBits(static_cast<std::uint16_t>(sign | (v.exponent + 16383)), v.significand);
 }
+
+#else
+
+// Without 128-bit integers (32-bit processors) every text goes through the
+// unit.
+inline std::optional<Extended> DecimalToExtendedFast(std::string_view, std::string_view,
+                                                     std::span<const NormalExtended>, bool, bool) {
+    return std::nullopt;
+}
+
+#endif  // __SIZEOF_INT128__
 
 }  // namespace roots

@@ -24,6 +24,9 @@
 namespace roots {
 namespace {
 
+#ifdef __SIZEOF_INT128__
+
+
 using testing::Bits;
 using testing::BitsOf;
 
@@ -362,6 +365,12 @@ TEST(FastPathEdges, TextsAtTheEdgesOfTheIntegerPath) {
         EXPECT_EQ(path, unit) << text.substr(0, 40) << " (" << text.size() << " bytes)";
     }
 }
+
+#else
+
+TEST(FastPath, NeedsIntegersOf128Bits) { GTEST_SKIP() << "no 128-bit integers: every text goes through the unit"; }
+
+#endif  // __SIZEOF_INT128__
 
 }  // namespace
 }  // namespace roots
