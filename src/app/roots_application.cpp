@@ -1,23 +1,38 @@
 #include "app/roots_application.h"
 
+#include "Unit1.h"
+#include "app/application_title.h"
 #include "app/error_display.h"
 #include "numtext/regional_settings.h"
 #include "ui/handler_guard.h"
 
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QScreen>
 
-// The icon resource lives in this static library; the linker keeps it only
-// when something refers to it.
-static void InitIconResource() { Q_INIT_RESOURCE(roots); }
+namespace {
+// The picture, compiled in: reading it needs no image plugin.
+#include "icons/roots.xpm"
+}  // namespace
 
 namespace roots::app {
 
 RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
     : QApplication(argc, argv) {
+    SetApplicationTitle(title);
     setApplicationName(title);
-    InitIconResource();
-    setWindowIcon(QIcon(QStringLiteral(":/roots/roots.xpm")));
+    if (qtTexts_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTexts_);
+    }
+    setWindowIcon(QIcon(QPixmap(roots_icon)));
+    // The whole application in the window font from the start, so that no
+    // control is first laid out in another face.
+    const QScreen* screen = primaryScreen();
+    setFont(ui::WindowFont(screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : ui::kDesignedDotsPerInch));
     ui::SetErrorDisplay(&ShowErrorBox);
 }
 

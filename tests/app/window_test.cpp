@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -298,6 +299,10 @@ private slots:
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen.buttonCount, 1);
         QVERIFY(seen.applicationModal);
+        QCOMPARE(seen.transientFor, form.get());
+        QCOMPARE(seen.viewText, message);
+        QVERIFY(!seen.viewScrolls);
+        QVERIFY(seen.okHasTheFocus);
         QVERIFY(formStayedBlocked);
 
         // Afterwards: the result area as it was, the focus back, nothing held.
@@ -309,6 +314,35 @@ private slots:
         QCOMPARE(form->Edit1->text(), a);
         QCOMPARE(form->Edit2->text(), b);
         QCOMPARE(form->Edit3->text(), c);
+    }
+
+    // A word wider than the box wraps inside it, so the end of the text,
+    // which says what is wrong, is on the screen; the text can be copied.
+    void longWordWrapsInsideTheBox() {
+        const QString text = QString(300, u'1') + u'x';
+        const QString message = u'\'' + text + QStringLiteral("' is not a valid floating point value.");
+        SetTexts(text, QStringLiteral("1"), QStringLiteral("1"));
+        roots::test::ErrorBoxSeen seen;
+        QString copied;
+        const auto watcher = roots::test::AnswerErrorBox(seen, [&] {
+            auto* box = qobject_cast<roots::app::ErrorBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QWidget* view = box->TextView()->viewport();
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+            QTest::keyClick(box->TextView(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box->TextView(), Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+        });
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, message);
+        QCOMPARE(seen.viewText, message);
+        QVERIFY2(seen.lineCount >= 3, qPrintable(QString::number(seen.lineCount)));
+        QVERIFY2(seen.widestLine <= seen.viewportWidth,
+                 qPrintable(QStringLiteral("%1 > %2").arg(seen.widestLine).arg(seen.viewportWidth)));
+        QVERIFY(!seen.viewScrolls);
+        QVERIFY(seen.fitsTheScreen);
+        QCOMPARE(copied, message);
     }
 
     void calculationAfterAnArithmeticError() {
