@@ -40,7 +40,7 @@ const QString kNoRoots =
 // Alt+F4, the taskbar's Close): WM_DELETE_WINDOW, through the X server.
 void SendWindowManagerClose(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    QVERIFY(x11 != nullptr);
+    QVERIFY(x11 != nullptr);  // callers skip without X11
     xcb_connection_t* connection = x11->connection();
     const auto atom = [connection](const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -62,11 +62,24 @@ void SendWindowManagerClose(QWidget* window) {
 
 }  // namespace
 
+// Skips the test function, from its own frame, where the platform lacks it.
+#define REQUIRE_ACTIVATION() \
+    if (!canActivate) QSKIP("the platform does not let the program activate its window: no keyboard focus")
+#define REQUIRE_X11() \
+    if (!x11) QSKIP("placing the window and the window manager's close message need X11")
+
 class WindowTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<TForm1> form;
+    // What the platform lets a program do: Wayland lets no client place
+    // its windows nor activate one (the compositor decides), and has no
+    // WM_DELETE_WINDOW. Found out on the first window, not assumed.
+    bool canActivate = true;
+    bool activationTried = false;
+    bool x11 = false;
+
 
     void Click(const QWidget* control) { roots::test::Click(*form, control); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { roots::test::Press(*form, key, modifiers); }
@@ -87,14 +100,22 @@ private slots:
         form = std::make_unique<TForm1>();
         QCOMPARE(Form1, form.get());
         roots::app::RootsApplication::ShowMainWindow(*form);
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        if (!activationTried) {
+            activationTried = true;
+            canActivate = QTest::qWaitForWindowActive(form.get()) && QApplication::activeWindow() == form.get();
+            if (x11) QVERIFY(canActivate);
+        } else if (canActivate) {
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        }
     }
 
     void cleanup() { form.reset(); }
 
     void initialState() {
         QCOMPARE(form->windowTitle(), QStringLiteral("Расчет корней квадратного уравнения"));
-        QCOMPARE(form->frameGeometry(), QRect(297, 143, 502, 379));  // no window manager: no frame
+        if (x11) QCOMPARE(form->frameGeometry(), QRect(297, 143, 502, 379));  // no window manager: no frame
         QCOMPARE(form->Label1->text(), u"a=");
         QCOMPARE(form->Label2->text(), u"b=");
         QCOMPARE(form->Label3->text(), u"c=");
@@ -106,6 +127,7 @@ private slots:
         QVERIFY(form->Label4->caption().isEmpty());
         QCOMPARE(form->font().pixelSize(), 20);
         QCOMPARE(form->Edit1->maxLength(), std::numeric_limits<int>::max());
+        REQUIRE_ACTIVATION();
 
         // Focus in Edit1 with its text selected: typing replaces it.
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
@@ -193,6 +215,7 @@ private slots:
     }
 
     void tabOrder() {
+        REQUIRE_ACTIVATION();
         QFETCH(int, key);
         QFETCH(QStringList, visits);
         form->Edit2->setText(QStringLiteral("-7.5"));
@@ -207,6 +230,7 @@ private slots:
     }
 
     void mouseClickIntoABoxSelectsNothing() {
+        REQUIRE_ACTIVATION();
         Click(form->Edit2);
         QCOMPARE(QApplication::focusWidget(), form->Edit2);
         QVERIFY(!form->Edit2->hasSelectedText());
@@ -234,6 +258,7 @@ private slots:
     }
 
     void keysOnFocusedControls() {
+        REQUIRE_ACTIVATION();
         QFETCH(QString, target);
         QFETCH(int, key);
         QFETCH(int, modifiers);
@@ -264,6 +289,7 @@ private slots:
     }
 
     void errorBox() {
+        REQUIRE_ACTIVATION();
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(QString, c);
@@ -398,6 +424,8 @@ private slots:
 
     void closingEndsTheEventLoopWithZero() {
         QFETCH(QString, how);
+        if (how == u"close") REQUIRE_X11();
+        if (how == u"Space" || how == u"Return") REQUIRE_ACTIVATION();
         QTimer::singleShot(0, this, [this, how] {
             if (how == u"mouse") {
                 Click(form->Button2);
