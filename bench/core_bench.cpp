@@ -1,6 +1,6 @@
 // The core against the C library and the standard library, side by side in
 // one run. Each benchmark handles a fixed set of typical inputs per iteration,
-// so the figures of one group compare directly (tools/bench prints the ratios).
+// so the figures of one group compare directly.
 #include "numtext/coefficient_text.h"
 #include "numtext/display_text.h"
 #include "solver/arithmetic_mode.h"

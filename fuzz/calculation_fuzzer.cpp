@@ -1,35 +1,25 @@
 // The whole calculation on any three texts: the first byte is the decimal
 // separator, the rest holds the texts of a, b and c separated by line feeds
 // (missing ones are empty). The calculation must return a result text or
-// raise exactly one of the four error kinds with its message, never anything
-// else; afterwards the control word must be the arithmetic mode's with no
+// one of the four error kinds with its message, and raise nothing;
+// afterwards the control word must be the arithmetic mode's with no
 // reported condition pending (none at all after an error). Result, error
 // kind, message and the module-level values left behind must be the MPFR
 // oracle's, bit for bit.
 #include "fuzz_support.h"
 
 #include "solver/arithmetic_mode.h"
-#include "solver/errors.h"
 #include "solver/roots.h"
+#include "support/oracle_outcome.h"
 
 #include <bit>
 #include <cstdint>
 #include <string>
-#include <typeinfo>
 
 namespace {
 
 using namespace roots;
-using oracle::Outcome;
-
-Outcome KindOf(std::string_view input, const Exception& e) {
-    const std::type_info& type = typeid(e);
-    if (type == typeid(EConvertError)) return Outcome::kConvertError;
-    if (type == typeid(EInvalidOp)) return Outcome::kInvalidOp;
-    if (type == typeid(EZeroDivide)) return Outcome::kZeroDivide;
-    if (type == typeid(EOverflow)) return Outcome::kOverflow;
-    fuzz::Fail(input, std::string("an error of another kind: ") + type.name());
-}
+using Expected = oracle::Outcome;
 
 }  // namespace
 
@@ -48,19 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::uint64_t kUntouched = 0x7FF8DEAD0000BEEFULL;
     const double untouched = std::bit_cast<double>(kUntouched);
     RootValues values{untouched, untouched, untouched, untouched, untouched};
-    Outcome outcome = Outcome::kRoots;
-    std::string text;
+    Outcome result;
     try {
-        const RootsResult result = SolveQuadratic(values, texts[0], texts[1], texts[2], separator);
-        outcome = result.hasRoots ? Outcome::kRoots : Outcome::kNoRoots;
-        text = result.text;
-    } catch (const Exception& e) {
-        outcome = KindOf(input, e);
-        text = e.Message();
+        result = SolveQuadratic(values, texts[0], texts[1], texts[2], separator);
     } catch (...) {
-        fuzz::Fail(input, "the calculation raised something that is not an error of the calculation");
+        fuzz::Fail(input, "the calculation raised an exception");
     }
-    const bool error = outcome != Outcome::kRoots && outcome != Outcome::kNoRoots;
+    const Expected outcome = oracle::OutcomeOf(result);
+    const std::string& text = result.text;
+    const bool error = result.status == Outcome::Status::Error;
     if (ControlWord() != kArithmeticModeControlWord) fuzz::Fail(input, "the control word is not the arithmetic mode's");
     if ((Status() & kReportedConditions) != 0 || (error && Status() != 0))
         fuzz::Fail(input, "conditions left in the status after " + std::string(oracle::OutcomeName(outcome)));
@@ -71,8 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string expectedText = error ? oracle::OutcomeMessage(outcome, texts[expected.badText]) : expected.text;
     if (text != expectedText) fuzz::Fail(input, oracle::Quoted(text) + ", the oracle " + oracle::Quoted(expectedText));
     const double* got[] = {&values.a, &values.b, &values.c, &values.x1, &values.x2};
+    // The count of stored values that reaches each: a, b, c, then x1 after d.
+    static constexpr unsigned kStoredFrom[] = {1, 2, 3, 5, 6};
     for (unsigned i = 0; i < oracle::Calculation::kValueCount; ++i) {
-        const std::uint64_t want = (expected.written >> i) & 1 ? expected.values[i] : kUntouched;
+        const bool written = (expected.written >> i) & 1;
+        if (written != (result.written >= kStoredFrom[i]))
+            fuzz::Fail(input, std::to_string(result.written) + " values reported stored; the oracle wrote value " +
+                                  std::to_string(i) + (written ? "" : " not"));
+        const std::uint64_t want = written ? expected.values[i] : kUntouched;
         if (std::bit_cast<std::uint64_t>(*got[i]) != want)
             fuzz::Fail(input, "module-level value " + std::to_string(i) + " differs from the oracle's after " +
                                   oracle::OutcomeName(outcome));

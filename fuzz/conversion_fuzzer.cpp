@@ -1,6 +1,6 @@
 // The coefficient conversion on any bytes: the first byte is the decimal
 // separator, the rest the text. The conversion must give a finite extended
-// value or EConvertError quoting the whole text, and nothing else; its
+// value or reject the text, and raise nothing; its
 // result must not depend on the caller's control word, which it restores,
 // and it must return with the status clear even when the caller left
 // conditions pending; the value or the rejection must be the MPFR oracle's.
@@ -8,9 +8,9 @@
 
 #include "numtext/coefficient_text.h"
 #include "solver/arithmetic_mode.h"
-#include "solver/errors.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -33,12 +33,10 @@ Outcome Convert(std::string_view input, std::string_view text, char separator, s
     (void)StoreToDouble(Extended::FromBits(0x0001, 0x8000000000000001ULL));
     Outcome outcome;
     try {
-        outcome = {true, fuzz::BitsOf(CoefficientTextToNumber(text, separator))};
-    } catch (const EConvertError& e) {
-        const std::string expected = "'" + std::string(text) + "' is not a valid floating point value";
-        if (e.Message() != expected) fuzz::Fail(input, "the conversion error quotes " + oracle::Quoted(e.Message()));
+        if (const std::optional<Extended> v = CoefficientTextToNumber(text, separator))
+            outcome = {true, fuzz::BitsOf(*v)};
     } catch (...) {
-        fuzz::Fail(input, "the conversion raised something other than EConvertError");
+        fuzz::Fail(input, "the conversion raised an exception");
     }
     if (ControlWord() != callersWord) fuzz::Fail(input, "the caller's control word is not restored");
     if (Status() != 0) fuzz::Fail(input, "the conversion returned with conditions in the status");

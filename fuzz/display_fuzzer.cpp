@@ -11,7 +11,6 @@
 #include "numtext/coefficient_text.h"
 #include "numtext/display_text.h"
 #include "solver/arithmetic_mode.h"
-#include "solver/errors.h"
 
 #include <algorithm>
 #include <bit>
@@ -44,13 +43,13 @@ void CheckReadBack(std::string_view input, const std::string& text, oracle::Ext8
     const std::string label = std::string(what) + " " + oracle::ToString(shown) + " shown as " + oracle::Quoted(text);
     if (reading.kind != fuzz::DisplayReading::kNumber) fuzz::Fail(input, label + ": a non-zero value not shown as a number");
     if (reading.negative != ((shown.signAndExponent & 0x8000) != 0)) fuzz::Fail(input, label + ": the sign");
-    try {
-        const oracle::Ext80 read = fuzz::BitsOf(CoefficientTextToNumber(text, '.'));
+    if (const std::optional<Extended> value = CoefficientTextToNumber(text, '.')) {
+        const oracle::Ext80 read = fuzz::BitsOf(*value);
         if (!fuzz::WithinOneUnitOfTheFifteenthDigit(read, shown, reading.leadingExponent))
             fuzz::Fail(input, label + ": reads back as " + oracle::ToString(read) + ", more than one unit of the 15th digit away");
-    } catch (const EConvertError&) {
-        // Only a value rounded up beyond the largest extended one.
-        if (!mayOverflow || reading.leadingExponent != 4932) fuzz::Fail(input, label + ": does not read back");
+    } else if (!mayOverflow || reading.leadingExponent != 4932) {
+        // Only a value rounded up beyond the largest extended one may be rejected.
+        fuzz::Fail(input, label + ": does not read back");
     }
     FloatingPointSetup();
 }

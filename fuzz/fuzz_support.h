@@ -7,7 +7,7 @@
 #include "oracle/random_cases.h"
 
 #include "solver/arithmetic_mode.h"
-#include "solver/extended.h"
+#include "extended/extended.h"
 
 #include <mpfr.h>
 

@@ -5,7 +5,7 @@
 //   build/release/bench/soft/backend_bench --benchmark_filter=WholeCalculation
 #include "whole_calculation.h"
 
-#include "solver/soft/float80.h"
+#include "extended/soft/float80.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #if ROOTS_BENCH_HAVE_X87
-#include "solver/extended_x87.h"
+#include "extended/extended_x87.h"
 #endif
 
 // The two copies of the core (see CMakeLists.txt).

@@ -1,7 +1,7 @@
 #include "app/error_display.h"
 
 #include "app/application_title.h"
-#include "solver/error_text.h"
+#include "solver/errors.h"
 
 #include <QAbstractButton>
 #include <QApplication>

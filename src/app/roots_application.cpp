@@ -15,7 +15,7 @@
 
 namespace {
 // The picture, compiled in: reading it needs no image plugin.
-#include "icons/roots.xpm"
+#include "app/icons/roots.xpm"
 }  // namespace
 
 namespace roots::app {

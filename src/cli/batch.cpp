@@ -1,7 +1,6 @@
 #include "cli/batch.h"
 
 #include "cli/json_text.h"
-#include "solver/errors.h"
 #include "solver/roots.h"
 
 #include <unistd.h>
@@ -122,17 +121,21 @@ void AppendBatchResult(std::string& out, std::string_view line, char separator) 
     const std::string_view textB = line.substr(firstTab + 1, secondTab - firstTab - 1);
     const std::string_view textC = line.substr(secondTab + 1);
 
-    // Nothing is appended before the calculation has ended, so a failing one
-    // leaves no partial object behind.
-    try {
-        RootValues values;
-        const RootsResult result = SolveQuadratic(values, textA, textB, textC, separator);
-        out += result.hasRoots ? R"({"status":"ok","text":)" : R"({"status":"noroots","text":)";
-        AppendJsonString(out, result.text);
-        out += "}\n";
-    } catch (const Exception& error) {
-        AppendError(out, error.Kind(), error.Message());
+    RootValues values;
+    const Outcome outcome = SolveQuadratic(values, textA, textB, textC, separator);
+    switch (outcome.status) {
+        case Outcome::Status::Roots:
+            out += R"({"status":"ok","text":)";
+            break;
+        case Outcome::Status::NoRoots:
+            out += R"({"status":"noroots","text":)";
+            break;
+        case Outcome::Status::Error:
+            AppendError(out, ErrorKindName(outcome.kind), outcome.text);
+            return;
     }
+    AppendJsonString(out, outcome.text);
+    out += "}\n";
 }
 
 BatchOutcome RunBatch(int inputFd, int outputFd, char separator) {

@@ -4,8 +4,6 @@
 #include "cli/command_line.h"
 #include "numtext/regional_settings.h"
 #include "solver/arithmetic_mode.h"
-#include "solver/error_text.h"
-#include "solver/errors.h"
 #include "solver/roots.h"
 
 #include <unistd.h>
@@ -31,17 +29,16 @@ int WriteOutput(std::string_view text) {
 }
 
 int Solve(std::string_view textA, std::string_view textB, std::string_view textC, char separator) {
-    std::string out;
-    try {
-        roots::RootValues values;
-        out = roots::SolveQuadratic(values, textA, textB, textC, separator).text;
-    } catch (const roots::Exception& error) {
+    roots::RootValues values;
+    roots::Outcome outcome = roots::SolveQuadratic(values, textA, textB, textC, separator);
+    if (outcome.status == roots::Outcome::Status::Error) {
         // What the error box shows; the box never names the kind.
-        std::string shown = roots::ErrorDisplayText(error.Message());
+        std::string shown = roots::ErrorDisplayText(outcome.text);
         shown += '\n';
         roots::cli::WriteAll(STDERR_FILENO, shown);
         return kExitCalculationError;
     }
+    std::string& out = outcome.text;
     // The result area separates its lines by a lone carriage return; a
     // terminal wants line feeds.
     std::replace(out.begin(), out.end(), roots::kLineSeparator, '\n');

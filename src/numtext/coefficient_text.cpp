@@ -1,7 +1,6 @@
 #include "numtext/coefficient_text.h"
 
 #include "numtext/power_of_ten.h"
-#include "solver/errors.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +14,6 @@ constexpr std::uint16_t kConversionControlWord = 0x137F;
 constexpr int kExponentStop = 500;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
 
 // The digits of the mantissa, split by the separator.
 struct Mantissa {
@@ -50,7 +48,7 @@ Extended AccumulateDigits(const Mantissa& mantissa) {
 
 }  // namespace
 
-Extended CoefficientTextToNumber(std::string_view text, char separator) {
+std::optional<Extended> CoefficientTextToNumber(std::string_view text, char separator) {
     // Also on a rejected text the caller gets its control word back and a
     // clear status.
     const ScopedControlWord mode(kConversionControlWord);
@@ -78,7 +76,7 @@ Extended CoefficientTextToNumber(std::string_view text, char separator) {
         ++i;
         mantissa.fractionDigits = takeDigits();
     }
-    if (mantissa.integerDigits.empty() && !hasSeparator) throw EConvertError::ForText(text);
+    if (mantissa.integerDigits.empty() && !hasSeparator) return std::nullopt;
 
     int exponent = 0;
     if (i < size && (text[i] == 'E' || text[i] == 'e')) {
@@ -89,24 +87,24 @@ Extended CoefficientTextToNumber(std::string_view text, char separator) {
         if (exponentNegative) exponent = -exponent;
     }
     skipBlanks();
-    if (i != size) throw EConvertError::ForText(text);
+    if (i != size) return std::nullopt;
 
     // Under round to nearest an overflow always gives an infinity, and only an
     // overflow can make these finite operands infinite. (A comparison: reading
     // the fields of a value in a register is slower.)
     const Extended largest = Extended::FromBits(0x7FFE, ~0ULL);
     Extended v = AccumulateDigits(mantissa);
-    bool overflow = v > largest;
+    bool overflow = largest < v;
 
     // n = E - F, clamped to the scaling bound (beyond it the result is fixed).
     const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
     std::int64_t n = exponent - fractionCount;
     if (n < -kScalingBound) n = -kScalingBound;
     v = ScaleByPowerOfTen(v, static_cast<std::int32_t>(n));
-    overflow = overflow || v > largest;
+    overflow = overflow || largest < v;
     if (negative) v = Negate(v);
 
-    if (overflow) throw EConvertError::ForText(text);
+    if (overflow) return std::nullopt;
     return v;
 }
 

@@ -11,22 +11,23 @@
 //   "  1,5  " (separator ',') -> 1.5
 //   ","                       -> +0        "-0"    -> -0
 //   "1e"                      -> 1         "1e500" -> ext(10^500)
-//   "1e5000"                  -> EConvertError (a digit is left after 500)
-//   "1e4933"                  -> EConvertError (overflow)
+//   "1e5000"                  -> rejected (a digit is left after 500)
+//   "1e4933"                  -> rejected (overflow)
 //   "123456789012345678901234567890" -> one unit below the nearest extended
 #pragma once
 
-#include "numtext/regional_settings.h"
-#include "solver/extended.h"
+#include "extended/extended.h"
 
+#include <optional>
 #include <string_view>
 
 namespace roots {
 
-// Converts text, or throws EConvertError quoting the whole text. Works under
-// its own control word (all conditions masked, 64-bit significand, round to
-// nearest even) and returns with the caller's control word restored and the
-// status clear, on success and on failure.
-Extended CoefficientTextToNumber(std::string_view text, char separator = DecimalSeparator());
+// The value of text, or nothing when the text is rejected (the caller reports
+// that as a conversion error). Works under its own control word (all
+// conditions masked, 64-bit significand, round to nearest even) and returns
+// with the caller's control word restored and the status clear, on success
+// and on failure.
+std::optional<Extended> CoefficientTextToNumber(std::string_view text, char separator);
 
 }  // namespace roots

@@ -15,8 +15,7 @@
 // Uses the control word in force (the arithmetic mode) without changing it.
 #pragma once
 
-#include "numtext/regional_settings.h"
-#include "solver/extended.h"
+#include "extended/extended.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +48,7 @@ inline constexpr std::size_t kMaxDisplayTextLength = 23;
 // returns its length.
 std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out);
 
-std::string NumberToDisplayText(Extended v, char separator = DecimalSeparator());
-std::string NumberToDisplayText(double d, char separator = DecimalSeparator());
+std::string NumberToDisplayText(Extended v, char separator);
+std::string NumberToDisplayText(double d, char separator);
 
 }  // namespace roots

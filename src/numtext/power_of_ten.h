@@ -9,7 +9,7 @@
 //   ScaleByPowerOfTen(v, -5120) -> +0, whatever v is
 #pragma once
 
-#include "solver/extended.h"
+#include "extended/extended.h"
 
 #include <array>
 #include <cstdint>

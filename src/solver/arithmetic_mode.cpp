@@ -1,7 +1,5 @@
 #include "solver/arithmetic_mode.h"
 
-#include "solver/errors.h"
-
 namespace roots {
 
 void FloatingPointSetup() {
@@ -9,13 +7,13 @@ void FloatingPointSetup() {
     SetControlWord(kArithmeticModeControlWord);
 }
 
-void RaiseReportedConditions(unsigned status) {
+std::optional<ErrorKind> TakeReportedConditions(unsigned status) {
     const unsigned reported = status & kReportedConditions;
-    if (reported == 0) return;
+    if (reported == 0) return std::nullopt;
     FloatingPointSetup();
-    if (reported & fp::kInvalid) throw EInvalidOp();
-    if (reported & fp::kZeroDivide) throw EZeroDivide();
-    throw EOverflow();
+    if (reported & fp::kInvalid) return ErrorKind::EInvalidOp;
+    if (reported & fp::kZeroDivide) return ErrorKind::EZeroDivide;
+    return ErrorKind::EOverflow;
 }
 
 }  // namespace roots

@@ -1,57 +1,47 @@
-// The error kinds that end a calculation. Each carries the message text the
-// error display shows; Kind() names the kind for the command line's output.
+// The error kinds that end a calculation, and their messages. An error is a
+// value (see Outcome in roots.h): its kind and its message, which the error
+// display shows with the full stop of ErrorDisplayText.
 //
-//   EConvertError::ForText("1,5") .Message() -> "'1,5' is not a valid floating point value"
-//   EZeroDivide().Message()                  -> "Floating point division by zero"
+//   ErrorKindName(ErrorKind::EZeroDivide)  -> "EZeroDivide"
+//   ArithmeticErrorMessage(EZeroDivide)    -> "Floating point division by zero"
+//   ConvertErrorMessage("1,5")             -> "'1,5' is not a valid floating point value"
 #pragma once
 
-#include <exception>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace roots {
 
-class Exception : public std::exception {
-public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
-    const std::string& Message() const noexcept { return message_; }
-    const char* what() const noexcept override { return message_.c_str(); }
-    virtual std::string_view Kind() const noexcept = 0;
-
-private:
-    std::string message_;
+enum class ErrorKind : std::uint8_t {
+    EConvertError,  // a coefficient text that is not a number the conversion accepts
+    EInvalidOp,     // 0/0, or a rounding beyond the 64-bit integers
+    EZeroDivide,    // a non-zero value divided by zero
+    EOverflow,      // a value too large for the double it is stored into
 };
 
-// A coefficient text that is not a number the conversion accepts.
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-    static EConvertError ForText(std::string_view text);
-    std::string_view Kind() const noexcept override { return "EConvertError"; }
-};
+// "EConvertError", "EInvalidOp", "EZeroDivide", "EOverflow"
+std::string_view ErrorKindName(ErrorKind kind);
 
-// An arithmetic condition that the arithmetic mode reports.
-class EMathError : public Exception {
-public:
-    using Exception::Exception;
-};
+// The message of an arithmetic error kind; empty for EConvertError, whose
+// message quotes its text.
+std::string_view ArithmeticErrorMessage(ErrorKind kind);
 
-class EInvalidOp : public EMathError {
-public:
-    EInvalidOp() : EMathError("Invalid floating point operation") {}
-    std::string_view Kind() const noexcept override { return "EInvalidOp"; }
-};
+// The message of a rejected coefficient text, quoting the whole text.
+std::string ConvertErrorMessage(std::string_view text);
 
-class EZeroDivide : public EMathError {
-public:
-    EZeroDivide() : EMathError("Floating point division by zero") {}
-    std::string_view Kind() const noexcept override { return "EZeroDivide"; }
-};
-
-class EOverflow : public EMathError {
-public:
-    EOverflow() : EMathError("Floating point overflow") {}
-    std::string_view Kind() const noexcept override { return "EOverflow"; }
-};
+// The text the error display shows for a message: one full stop appended,
+// unless the message is empty or already ends in a character from 1 to 46
+// (control characters, the blank, "!" to "-", and "." itself). The last byte
+// decides, read unsigned. In UTF-8 every byte of a multi-byte character is
+// above 46, so a message ending in a Cyrillic letter gets its full stop like
+// one ending in a Latin letter.
+//
+//   "Floating point overflow" -> "Floating point overflow."
+//   "ends with a stop."       -> "ends with a stop."
+//   "(in brackets)"           -> "(in brackets)"
+//   "ends in Ж"               -> "ends in Ж."
+//   ""                        -> ""
+std::string ErrorDisplayText(std::string_view message);
 
 }  // namespace roots

@@ -4,45 +4,82 @@
 #include "numtext/display_text.h"
 #include "solver/arithmetic_mode.h"
 
-namespace roots {
+#include <optional>
 
-RootsResult SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
-                           std::string_view textC, char separator) {
+namespace roots {
+namespace {
+
+Outcome Failure(ErrorKind kind, std::string message, std::uint8_t written, double d = 0) {
+    Outcome outcome;
+    outcome.status = Outcome::Status::Error;
+    outcome.kind = kind;
+    outcome.text = std::move(message);
+    outcome.d = d;
+    outcome.written = written;
+    return outcome;
+}
+
+Outcome ArithmeticFailure(ErrorKind kind, std::uint8_t written, double d = 0) {
+    return Failure(kind, std::string(ArithmeticErrorMessage(kind)), written, d);
+}
+
+}  // namespace
+
+Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
+                       std::string_view textC, char separator) {
     // Each step computes with plain operations and ends in a checked store or
     // rounding: a condition raised anywhere in the step surfaces there, before
     // anything is written. The first conversion leaves the status clear.
 
     // 1. Coefficients: each box is read only after the previous one is stored.
-    values.a = checked::StoreToDouble(CoefficientTextToNumber(textA, separator));
-    values.b = checked::StoreToDouble(CoefficientTextToNumber(textB, separator));
-    values.c = checked::StoreToDouble(CoefficientTextToNumber(textC, separator));
+    const std::string_view texts[3] = {textA, textB, textC};
+    double* const coefficients[3] = {&values.a, &values.b, &values.c};
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        const std::optional<Extended> v = CoefficientTextToNumber(texts[i], separator);
+        if (!v) return Failure(ErrorKind::EConvertError, ConvertErrorMessage(texts[i]), i);
+        if (const auto error = checked::StoreToDouble(*v, *coefficients[i])) return ArithmeticFailure(*error, i);
+    }
     const Extended a = FromDouble(values.a);
     const Extended b = FromDouble(values.b);
     const Extended c = FromDouble(values.c);
 
     // 2. Discriminant; 4·a is exact.
-    const double d = checked::StoreToDouble(Sub(Mul(b, b), Mul(Mul(FromInt64(4), a), c)));
+    double d = 0;
+    if (const auto error = checked::StoreToDouble(Sub(Mul(b, b), Mul(Mul(FromInt64(4), a), c)), d))
+        return ArithmeticFailure(*error, 3);
 
     // 3. Negative zero is not below zero.
-    if (d < 0) return {false, std::string(kNoRootsMessage)};
+    Outcome outcome;
+    outcome.d = d;
+    outcome.written = 4;
+    if (d < 0) {
+        outcome.status = Outcome::Status::NoRoots;
+        outcome.text = kNoRootsMessage;
+        return outcome;
+    }
 
     // 4-5. First root; 2·a is exact, and zero when a is (0/0 or division by zero).
     const Extended r = Sqrt(FromDouble(d));
     const Extended q = Mul(FromInt64(2), a);
-    values.x1 = checked::StoreToDouble(Div(Sub(r, b), q));
+    if (const auto error = checked::StoreToDouble(Div(Sub(r, b), q), values.x1)) return ArithmeticFailure(*error, 4, d);
 
     // 6-8. Four decimals: the tie rule applies to the scaled value as a double.
+    // Storing k and k / 10000 is exact and cannot fail.
     const Extended scale = FromInt64(10000);
-    values.x1 = checked::StoreToDouble(Mul(FromDouble(values.x1), scale));
-    values.x1 = checked::StoreToDouble(FromInt64(checked::RoundToInt64(FromDouble(values.x1))));
-    values.x1 = checked::StoreToDouble(Div(FromDouble(values.x1), scale));
+    if (const auto error = checked::StoreToDouble(Mul(FromDouble(values.x1), scale), values.x1))
+        return ArithmeticFailure(*error, 5, d);
+    std::int64_t k = 0;
+    if (const auto error = checked::RoundToInt64(FromDouble(values.x1), k)) return ArithmeticFailure(*error, 5, d);
+    values.x1 = StoreToDouble(FromInt64(k));
+    values.x1 = StoreToDouble(Div(FromDouble(values.x1), scale));
 
     // 9. Second root. Taking the square root of d again gives r once more.
-    values.x2 = checked::StoreToDouble(Div(Sub(Negate(b), r), q));
+    if (const auto error = checked::StoreToDouble(Div(Sub(Negate(b), r), q), values.x2))
+        return ArithmeticFailure(*error, 5, d);
+    outcome.written = 6;
 
     // 10-11. The texts, all with the same separator.
-    RootsResult result{true, {}};
-    std::string& text = result.text;
+    std::string& text = outcome.text;
     text.reserve(kDiscriminantLabel.size() + kFirstRootLabel.size() + kSecondRootLabel.size() + 2 +
                  3 * kMaxDisplayTextLength);
     const auto appendNumber = [&text, separator](double value) {
@@ -57,7 +94,7 @@ RootsResult SolveQuadratic(RootValues& values, std::string_view textA, std::stri
     text += kLineSeparator;
     text += kSecondRootLabel;
     appendNumber(values.x2);
-    return result;
+    return outcome;
 }
 
 }  // namespace roots

@@ -3,19 +3,23 @@
 // mode, with the textbook formula
 //   d = b·b − 4·a·c,  x1 = (√d − b) / (2a) rounded to 4 decimals,
 //   x2 = (−b − √d) / (2a).
+// How it ended is a value: the roots, no roots, or an error with its kind and
+// message.
 //
-//   "1", "10", "3"  -> "Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343"
-//   "1", "1", "1"   -> the no-roots message
-//   "0", "5", "3"   -> throws EInvalidOp (0/0)
-//   "0", "-5", "3"  -> throws EZeroDivide
-//   "1e309", ...    -> throws EOverflow (storing a)
-//   "x", ...        -> throws EConvertError
+//   "1", "10", "3"  -> Roots,   "Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343"
+//   "1", "1", "1"   -> NoRoots, the no-roots message
+//   "0", "5", "3"   -> Error EInvalidOp (0/0)
+//   "0", "-5", "3"  -> Error EZeroDivide
+//   "1e309", ...    -> Error EOverflow (storing a)
+//   "x", ...        -> Error EConvertError, "'x' is not a valid floating point value"
 //
 // Texts are UTF-8; lines are separated by a lone carriage return.
 #pragma once
 
 #include "numtext/regional_settings.h"
+#include "solver/errors.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,16 +42,26 @@ struct RootValues {
     double x2 = 0;
 };
 
-struct RootsResult {
-    bool hasRoots = false;  // false: text is the no-roots message
-    std::string text;       // what the result area shows
+struct Outcome {
+    enum class Status : std::uint8_t { Roots, NoRoots, Error };
+
+    Status status = Status::Roots;
+    ErrorKind kind = ErrorKind::EConvertError;  // when status is Error
+    // Roots, NoRoots: what the result area shows. Error: the error's message,
+    // without the full stop the error display adds.
+    std::string text;
+    double d = 0;  // the stored discriminant, when written >= 4
+    // How many of a, b, c, d, x1, x2 the calculation stored, in that order;
+    // x1 counts from its first store.
+    std::uint8_t written = 0;
 };
 
 // Runs one calculation under the arithmetic mode (set up by
-// FloatingPointSetup). Throws EConvertError, EInvalidOp, EZeroDivide or
-// EOverflow from the failing step; after an arithmetic error the
-// floating-point set-up has run again.
-RootsResult SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
-                           std::string_view textC, char separator = DecimalSeparator());
+// FloatingPointSetup), reading and writing numbers with separator. Throws
+// nothing. After an arithmetic error the floating-point set-up has run again;
+// after any outcome the arithmetic mode is in force and the status holds no
+// reported condition.
+Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
+                       std::string_view textC, char separator);
 
 }  // namespace roots

@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "ui/handler_guard.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -120,10 +122,10 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::proc007() {
-    const roots::RootsResult result =
-        roots::SolveQuadratic(Values, Edit1->text().toStdString(), Edit2->text().toStdString(),
-                              Edit3->text().toStdString());
-    Label4->setCaption(QString::fromStdString(result.text));
+    roots::Outcome outcome = roots::SolveQuadratic(Values, Edit1->text().toStdString(), Edit2->text().toStdString(),
+                                                   Edit3->text().toStdString(), roots::DecimalSeparator());
+    roots::ui::RaiseIfError(outcome);
+    Label4->setCaption(QString::fromStdString(outcome.text));
 }
 
 void TForm1::Button2Click() { Form1->close(); }

@@ -1,7 +1,5 @@
 #include "ui/handler_guard.h"
 
-#include "solver/errors.h"
-
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -18,7 +16,7 @@ void WriteToStandardError(std::string_view message) {
 std::string CurrentErrorMessage() {
     try {
         throw;
-    } catch (const roots::Exception& error) {
+    } catch (const CalculationError& error) {
         return error.Message();
     } catch (const std::exception& error) {
         return error.what();
@@ -28,6 +26,10 @@ std::string CurrentErrorMessage() {
 }
 
 }  // namespace
+
+void RaiseIfError(Outcome& outcome) {
+    if (outcome.status == Outcome::Status::Error) throw CalculationError(outcome.kind, std::move(outcome.text));
+}
 
 void SetErrorDisplay(ErrorDisplay display) { installedDisplay = display; }
 

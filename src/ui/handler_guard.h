@@ -3,13 +3,37 @@
 // ends the handler at that point, is caught here, in the frame through which
 // Qt called us, and goes to the error display; the event loop then goes on.
 //
-//   RunGuarded([] { throw EZeroDivide(); })  -> the error display shows
-//                                               "Floating point division by zero"
+// The calculation reports its errors as values; the window turns an error
+// outcome into the one exception it raises, CalculationError, in
+// RaiseIfError, so that the handler ends at that point as with any error.
+//
+//   RunGuarded([] { RaiseIfError(SolveQuadratic(values, "0", "-5", "3", '.')); })
+//     -> the error display shows "Floating point division by zero"
 #pragma once
 
+#include "solver/roots.h"
+
+#include <exception>
+#include <string>
 #include <string_view>
 
 namespace roots::ui {
+
+// An error outcome of the calculation, raised in a handler.
+class CalculationError : public std::exception {
+public:
+    CalculationError(ErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+    ErrorKind Kind() const noexcept { return kind_; }
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    ErrorKind kind_;
+    std::string message_;
+};
+
+// Throws the CalculationError of an error outcome; returns for the others.
+void RaiseIfError(Outcome& outcome);
 
 // Shows an error's message to the user (the application installs its error box).
 using ErrorDisplay = void (*)(std::string_view message);

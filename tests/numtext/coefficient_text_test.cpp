@@ -4,11 +4,11 @@
 
 #include "numtext/power_of_ten.h"
 #include "solver/arithmetic_mode.h"
-#include "solver/errors.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +20,18 @@ using testing::Bits;
 using testing::BitsOf;
 
 constexpr std::uint64_t kTop = 0x8000000000000000ULL;
+
+// The bits of an accepted text; a rejected one fails the test.
+Bits Converted(const std::string& text, char separator) {
+    const std::optional<Extended> v = CoefficientTextToNumber(text, separator);
+    if (!v) {
+        ADD_FAILURE() << '"' << text << "\" rejected";
+        return {0xFFFF, 0};
+    }
+    return BitsOf(*v);
+}
+
+bool Rejected(const std::string& text, char separator) { return !CoefficientTextToNumber(text, separator); }
 
 class CoefficientTextTest : public ::testing::Test {
 protected:
@@ -66,57 +78,40 @@ TEST_F(CoefficientTextTest, AcceptedTextsGiveExactBits) {
         {"1#5", '#', {0x3FFF, 0xC000000000000000ULL}, "a separator no locale uses"},
     };
     for (const AcceptedCase& c : cases) {
-        try {
-            EXPECT_EQ(BitsOf(CoefficientTextToNumber(c.text, c.separator)), c.expected) << '"' << c.text << "\" " << c.why;
-        } catch (const EConvertError& e) {
-            ADD_FAILURE() << '"' << c.text << "\" rejected: " << e.Message();
-        }
+        EXPECT_EQ(Converted(c.text, c.separator), c.expected) << '"' << c.text << "\" " << c.why;
     }
 }
 
 TEST_F(CoefficientTextTest, ExponentDigitsStopAt500) {
-    EXPECT_EQ(BitsOf(CoefficientTextToNumber("1e500", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(1), 500)));
-    EXPECT_EQ(BitsOf(CoefficientTextToNumber("1e0500", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(1), 500)));
-    EXPECT_EQ(BitsOf(CoefficientTextToNumber("1e999", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(1), 999)));
-    EXPECT_EQ(BitsOf(CoefficientTextToNumber("5e-499", '.')), BitsOf(ScaleByPowerOfTen(FromInt64(5), -499)));
-    for (const char* text : {"1e5000", "1e-5000", "1e5001", "1e-50000"})
-        EXPECT_THROW(CoefficientTextToNumber(text, '.'), EConvertError) << text;
+    EXPECT_EQ(Converted("1e500", '.'), BitsOf(ScaleByPowerOfTen(FromInt64(1), 500)));
+    EXPECT_EQ(Converted("1e0500", '.'), BitsOf(ScaleByPowerOfTen(FromInt64(1), 500)));
+    EXPECT_EQ(Converted("1e999", '.'), BitsOf(ScaleByPowerOfTen(FromInt64(1), 999)));
+    EXPECT_EQ(Converted("5e-499", '.'), BitsOf(ScaleByPowerOfTen(FromInt64(5), -499)));
+    for (const char* text : {"1e5000", "1e-5000", "1e5001", "1e-50000"}) EXPECT_TRUE(Rejected(text, '.')) << text;
 }
 
-TEST_F(CoefficientTextTest, RejectedTextsAreQuotedWhole) {
+TEST_F(CoefficientTextTest, RejectedTexts) {
     const std::vector<std::pair<std::string, char>> cases = {
         {"", '.'},       {"-", '.'},    {"+", '.'},      {"E5", '.'},   {"--5", '.'},     {"+-5", '.'},
         {"- 1", '.'},    {"1 2", '.'},  {"1 e5", '.'},   {"\t1", '.'},  {"1\t", '.'},     {"1.5", ','},
         {"1,5", '.'},    {"1,000", '.'}, {"1.2.3", '.'}, {"0x10", '.'}, {"1e5e5", '.'},   {"inf", '.'},
         {"1e4933", '.'}, {"1e4999", '.'}, {"  1,5 x", ','}, {std::string("1\0", 2), '.'}, {"١", '.'},
     };
-    for (const auto& [text, separator] : cases) {
-        try {
-            (void)CoefficientTextToNumber(text, separator);
-            ADD_FAILURE() << '"' << text << "\" accepted";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + text + "' is not a valid floating point value");
-        }
-    }
+    for (const auto& [text, separator] : cases) EXPECT_TRUE(Rejected(text, separator)) << '"' << text << '"';
 }
 
 TEST_F(CoefficientTextTest, LongTexts) {
     // n = -5121 is beyond the scaling bound: +0.
-    EXPECT_EQ(BitsOf(CoefficientTextToNumber("0," + std::string(5120, '0') + "1", ',')), (Bits{0, 0}));
+    EXPECT_EQ(Converted("0," + std::string(5120, '0') + "1", ','), (Bits{0, 0}));
     // The digits are accumulated before any scaling: 10^5200 overflows.
-    EXPECT_THROW(CoefficientTextToNumber("1," + std::string(5200, '0'), ','), EConvertError);
+    EXPECT_TRUE(Rejected("1," + std::string(5200, '0'), ','));
     // 4934 significant digits never fit, whatever the exponent.
-    EXPECT_THROW(CoefficientTextToNumber("1" + std::string(4933, '0') + "e-4999", '.'), EConvertError);
-    EXPECT_NO_THROW(CoefficientTextToNumber("1" + std::string(4931, '0') + "e-4999", '.'));
-    // A megabyte of zeros is just zero, and its message quotes all of it.
+    EXPECT_TRUE(Rejected("1" + std::string(4933, '0') + "e-4999", '.'));
+    EXPECT_FALSE(Rejected("1" + std::string(4931, '0') + "e-4999", '.'));
+    // A megabyte of zeros is just zero; one more byte at its end is read too.
     const std::string zeros(1 << 20, '0');
-    EXPECT_EQ(BitsOf(CoefficientTextToNumber(zeros, '.')), (Bits{0, 0}));
-    try {
-        (void)CoefficientTextToNumber(zeros + "x", '.');
-        FAIL();
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'" + zeros + "x' is not a valid floating point value");
-    }
+    EXPECT_EQ(Converted(zeros, '.'), (Bits{0, 0}));
+    EXPECT_TRUE(Rejected(zeros + "x", '.'));
 }
 
 // The one-rounding-per-step definition, written out directly.
@@ -138,7 +133,7 @@ TEST_F(CoefficientTextTest, TheIntegerShortcutChangesNoBit) {
         const std::string text = digits.substr(0, digits.size() - static_cast<std::size_t>(fraction)) + "," +
                                  digits.substr(digits.size() - static_cast<std::size_t>(fraction)) + "e" +
                                  std::to_string(exponent);
-        ASSERT_EQ(BitsOf(CoefficientTextToNumber(text, ',')), BitsOf(ReferenceConversion(digits, fraction, exponent)))
+        ASSERT_EQ(Converted(text, ','), BitsOf(ReferenceConversion(digits, fraction, exponent)))
             << text;
     }
 }
@@ -149,17 +144,14 @@ TEST_F(CoefficientTextTest, TheCallersControlWordComesBackAndTheStatusIsClear) {
     for (const char* text : {"0,1", "1e4933", "x", "1e-4940"}) {
         SetControlWord(kCallers);
         leaveConditionsBehind();
-        try {
-            (void)CoefficientTextToNumber(text, ',');
-        } catch (const EConvertError&) {
-        }
+        (void)CoefficientTextToNumber(text, ',');
         EXPECT_EQ(ControlWord(), kCallers) << text;
         EXPECT_EQ(Status(), 0u) << text;
     }
     // Under the caller's truncating, 24-bit mode the result is still the
     // nearest 64-bit value.
     SetControlWord(kCallers);
-    EXPECT_EQ(BitsOf(CoefficientTextToNumber("0,1", ',')), (Bits{0x3FFB, 0xCCCCCCCCCCCCCCCDULL}));
+    EXPECT_EQ(Converted("0,1", ','), (Bits{0x3FFB, 0xCCCCCCCCCCCCCCCDULL}));
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ TEST_F(DisplayTextTest, ScientificTextsNeverStartWithZero) {
 }
 
 TEST_F(DisplayTextTest, ExtendedValuesBeyondTheDoubleRange) {
-    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("1e4932", '.'), '.'), "1E4932");
-    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("-1e-4900", '.'), '.'), "-1E-4900");
+    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("1e4932", '.').value(), '.'), "1E4932");
+    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("-1e-4900", '.').value(), '.'), "-1E-4900");
     EXPECT_EQ(NumberToDisplayText(Extended::FromBits(0x0000, 0x0000000663278E62ULL), '.'), "0")
         << "extended denormals show as zero";
     EXPECT_EQ(NumberToDisplayText(Extended::FromBits(0x4000, 0x4000000000000000ULL), '.'), "NAN")

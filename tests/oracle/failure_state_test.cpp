@@ -8,8 +8,8 @@
 #include "oracle/mpfr_oracle.h"
 
 #include "solver/arithmetic_mode.h"
-#include "solver/errors.h"
 #include "solver/roots.h"
+#include "support/oracle_outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +48,6 @@ UnitState ReadUnitState() {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << std::hex << "control word 0x" << s.controlWord << ", conditions 0x"
                                          << s.conditions << (s.stackEmpty ? "" : ", registers in use");
-}
-
-Outcome OutcomeOf(const Exception& e) {
-    if (dynamic_cast<const EConvertError*>(&e)) return Outcome::kConvertError;
-    if (dynamic_cast<const EInvalidOp*>(&e)) return Outcome::kInvalidOp;
-    if (dynamic_cast<const EZeroDivide*>(&e)) return Outcome::kZeroDivide;
-    if (dynamic_cast<const EOverflow*>(&e)) return Outcome::kOverflow;
-    return Outcome::kRoots;  // no kind of the calculation's
 }
 
 std::vector<std::uint64_t> BitsOf(const RootValues& v) {
@@ -123,17 +115,12 @@ TEST_F(FailureStateTest, EveryErrorKindLeavesTheStartUpStateAndTheTablesValues) 
     for (const auto& previous : before) {
         for (const FailureRow& row : FailureRows()) {
             RootValues values;
-            const RootsResult first = SolveQuadratic(values, previous[0], previous[1], previous[2], '.');
-            ASSERT_TRUE(first.hasRoots) << previous[0];
+            const roots::Outcome first = SolveQuadratic(values, previous[0], previous[1], previous[2], '.');
+            ASSERT_EQ(first.status, roots::Outcome::Status::Roots) << previous[0];
             const std::vector<std::uint64_t> kept = BitsOf(values);
 
             const Calculation expected = Solve(row.a, row.b, row.c, '.');
-            Outcome outcome = Outcome::kRoots;
-            try {
-                (void)SolveQuadratic(values, row.a, row.b, row.c, '.');
-            } catch (const Exception& e) {
-                outcome = OutcomeOf(e);
-            }
+            const Outcome outcome = OutcomeOf(SolveQuadratic(values, row.a, row.b, row.c, '.'));
             const UnitState state = ReadUnitState();
             const std::string what = std::string(row.step) + ", after " + previous[0] + " " + previous[1] + " " + previous[2];
             EXPECT_EQ(outcome, row.outcome) << what;
@@ -158,11 +145,11 @@ TEST_F(FailureStateTest, AlternatingFailuresAndSuccessesStayExact) {
     RootValues values;
     for (int round = 0; round < 3; ++round) {
         for (const FailureRow& row : FailureRows()) {
-            EXPECT_ANY_THROW(SolveQuadratic(values, row.a, row.b, row.c, '.')) << row.step;
+            EXPECT_EQ(OutcomeOf(SolveQuadratic(values, row.a, row.b, row.c, '.')), row.outcome) << row.step;
             EXPECT_TRUE(IsStartUpState(ReadUnitState())) << row.step;
-            EXPECT_FALSE(SolveQuadratic(values, "1", "1", "1", '.').hasRoots);
+            EXPECT_EQ(OutcomeOf(SolveQuadratic(values, "1", "1", "1", '.')), Outcome::kNoRoots);
             for (const auto& g : good) {
-                const RootsResult result = SolveQuadratic(values, g[0], g[1], g[2], '.');
+                const roots::Outcome result = SolveQuadratic(values, g[0], g[1], g[2], '.');
                 EXPECT_EQ(result.text, Solve(g[0], g[1], g[2], '.').text) << g[0] << " " << g[1] << " " << g[2]
                                                                           << " after " << row.step;
                 EXPECT_EQ(ControlWord(), kArithmeticModeControlWord);

@@ -14,8 +14,8 @@
 #include "numtext/display_text.h"
 #include "numtext/power_of_ten.h"
 #include "solver/arithmetic_mode.h"
-#include "solver/errors.h"
 #include "solver/roots.h"
+#include "support/oracle_outcome.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -358,20 +358,13 @@ TEST(OracleSweep, CoefficientConversion) {
         const std::string text = RandomNumberText(rng, separator);
         const Conversion expected = ConvertText(text, separator);
         Conversion got;
-        std::string message;
-        try {
-            got = {true, ProductBits(CoefficientTextToNumber(text, separator))};
-        } catch (const EConvertError& e) {
-            message = e.Message();
-        }
+        if (const std::optional<Extended> v = CoefficientTextToNumber(text, separator)) got = {true, ProductBits(*v)};
         const std::string what = Quoted(text) + " separator '" + separator + "'";
         if (got.accepted != expected.accepted)
             return {false, what + (got.accepted ? ": accepted as " + ToString(got.value) : ": rejected") +
                                ", the oracle " + (expected.accepted ? "accepts " + ToString(expected.value) : "rejects")};
         if (got.accepted && got.value != expected.value)
             return {false, what + ": " + ToString(got.value) + ", the oracle " + ToString(expected.value)};
-        if (!got.accepted && message != OutcomeMessage(Outcome::kConvertError, text))
-            return {false, what + ": message " + Quoted(message)};
         if (ControlWord() != kArithmeticModeControlWord || Status() != 0)
             return {false, what + ": control word or status not restored"};
         return {false, {}, got.accepted ? 0 : 1};
@@ -439,25 +432,9 @@ TEST(OracleSweep, WholeCalculations) {
         constexpr std::uint64_t kUntouched = 0x7FF8DEAD0000BEEFULL;
         const double untouched = std::bit_cast<double>(kUntouched);
         RootValues values{untouched, untouched, untouched, untouched, untouched};
-        Outcome outcome;
-        std::string text;
-        try {
-            const RootsResult result = SolveQuadratic(values, t.a, t.b, t.c, separator);
-            outcome = result.hasRoots ? Outcome::kRoots : Outcome::kNoRoots;
-            text = result.text;
-        } catch (const EConvertError& e) {
-            outcome = Outcome::kConvertError;
-            text = e.Message();
-        } catch (const EInvalidOp& e) {
-            outcome = Outcome::kInvalidOp;
-            text = e.Message();
-        } catch (const EZeroDivide& e) {
-            outcome = Outcome::kZeroDivide;
-            text = e.Message();
-        } catch (const EOverflow& e) {
-            outcome = Outcome::kOverflow;
-            text = e.Message();
-        }
+        const roots::Outcome result = SolveQuadratic(values, t.a, t.b, t.c, separator);
+        const Outcome outcome = OutcomeOf(result);
+        const std::string& text = result.text;
         const std::string what = Describe(t, separator);
         if (outcome != expected.outcome)
             return {false, what + ": " + OutcomeName(outcome) + ", the oracle " + OutcomeName(expected.outcome)};
@@ -469,8 +446,14 @@ TEST(OracleSweep, WholeCalculations) {
 
         const double* got[] = {&values.a, &values.b, &values.c, &values.x1, &values.x2};
         static const char* const kNames[] = {"a", "b", "c", "x1", "x2"};
+        // The count of stored values that reaches each: a, b, c, then x1 after d.
+        static constexpr unsigned kStoredFrom[] = {1, 2, 3, 5, 6};
         for (unsigned i = 0; i < Calculation::kValueCount; ++i) {
-            const std::uint64_t want = (expected.written >> i) & 1 ? expected.values[i] : kUntouched;
+            const bool written = (expected.written >> i) & 1;
+            if (written != (result.written >= kStoredFrom[i]))
+                return {false, what + " (" + OutcomeName(outcome) + "): " + std::to_string(result.written) +
+                                   " values reported stored, the oracle wrote " + kNames[i] + (written ? "" : " not")};
+            const std::uint64_t want = written ? expected.values[i] : kUntouched;
             const auto have = std::bit_cast<std::uint64_t>(*got[i]);
             if (have != want)
                 return {false, what + " (" + OutcomeName(outcome) + "): " + kNames[i] + " = " + DoubleText(have) +

@@ -1,10 +1,11 @@
 // The arithmetic mode: what the set-up leaves in the unit, and which error
 // kind each reported condition becomes.
 #include "solver/arithmetic_mode.h"
-#include "solver/errors.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace roots {
 namespace {
@@ -21,39 +22,58 @@ TEST(ArithmeticMode, SetUpLoadsTheModeWithAClearStatus) {
     EXPECT_EQ(Status(), 0u);
 }
 
+// A checked store of the result of a step, as the calculation does it.
+std::optional<ErrorKind> StoreStep(Extended v) {
+    double stored = 777;
+    const std::optional<ErrorKind> error = checked::StoreToDouble(v, stored);
+    if (error) {
+        EXPECT_EQ(stored, 777) << "a failing store wrote its destination";
+    }
+    return error;
+}
+
 TEST(ArithmeticMode, ReportedConditionsBecomeTheirErrorKinds) {
     FloatingPointSetup();
-    EXPECT_THROW((void)checked::Div(Ext(1), Ext(0)), EZeroDivide);
-    EXPECT_THROW((void)checked::Div(Ext(0), Ext(0)), EInvalidOp);
-    EXPECT_THROW((void)checked::Sqrt(Ext(-1)), EInvalidOp);
-    EXPECT_THROW((void)checked::RoundToInt64(Extended::FromBits(0x403E, 0x8000000000000000ULL)), EInvalidOp);
-    EXPECT_THROW((void)checked::StoreToDouble(Extended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00ULL)), EOverflow);
-    EXPECT_THROW((void)checked::Mul(Extended::FromBits(0x7FFE, ~0ULL), Ext(2)), EOverflow);
+    EXPECT_EQ(StoreStep(Div(Ext(1), Ext(0))), ErrorKind::EZeroDivide);
+    EXPECT_EQ(StoreStep(Div(Ext(0), Ext(0))), ErrorKind::EInvalidOp);
+    EXPECT_EQ(StoreStep(Sqrt(Ext(-1))), ErrorKind::EInvalidOp);
+    EXPECT_EQ(StoreStep(Extended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00ULL)), ErrorKind::EOverflow);
+    EXPECT_EQ(StoreStep(Mul(Extended::FromBits(0x7FFE, ~0ULL), Ext(2))), ErrorKind::EOverflow);
+    std::int64_t k = 5;
+    EXPECT_EQ(checked::RoundToInt64(Extended::FromBits(0x403E, 0x8000000000000000ULL), k), ErrorKind::EInvalidOp);
+    EXPECT_EQ(k, 5);
+    // -2^63 gives the same bits as the invalid result, and passes.
+    EXPECT_EQ(checked::RoundToInt64(Extended::FromBits(0xC03E, 0x8000000000000000ULL), k), std::nullopt);
+    EXPECT_EQ(k, INT64_MIN);
 }
 
 TEST(ArithmeticMode, UnderflowInexactAndDenormalAreSilent) {
     FloatingPointSetup();
-    EXPECT_EQ(BitsOfDouble(checked::StoreToDouble(Extended::FromBits(0x0000, 0x0000000663278E62ULL))), 0u);
-    EXPECT_EQ(BitsOfDouble(checked::StoreToDouble(checked::Div(Ext(1), Ext(3)))), 0x3FD5555555555555ULL);
-    EXPECT_EQ(BitsOfDouble(checked::StoreToDouble(FromDouble(testing::DoubleFromBits(1)))), 1u);
+    double stored = 777;
+    EXPECT_EQ(checked::StoreToDouble(Extended::FromBits(0x0000, 0x0000000663278E62ULL), stored), std::nullopt);
+    EXPECT_EQ(BitsOfDouble(stored), 0u);
+    EXPECT_EQ(checked::StoreToDouble(Div(Ext(1), Ext(3)), stored), std::nullopt);
+    EXPECT_EQ(BitsOfDouble(stored), 0x3FD5555555555555ULL);
+    EXPECT_EQ(checked::StoreToDouble(FromDouble(testing::DoubleFromBits(1)), stored), std::nullopt);
+    EXPECT_EQ(BitsOfDouble(stored), 1u);
 }
 
 TEST(ArithmeticMode, AnErrorLeavesTheStartUpStateBehind) {
     FloatingPointSetup();
     // A caller's different control word and leftover conditions are gone
-    // once an arithmetic error has been raised.
+    // once an arithmetic error has been reported.
     SetControlWord(0x037F);
     (void)Div(Ext(1), Ext(3));
-    EXPECT_THROW((void)checked::Div(Ext(1), Ext(0)), EZeroDivide);
+    EXPECT_EQ(StoreStep(Div(Ext(1), Ext(0))), ErrorKind::EZeroDivide);
     EXPECT_EQ(ControlWord(), kArithmeticModeControlWord);
     EXPECT_EQ(Status(), 0u);
 }
 
 TEST(ArithmeticMode, InvalidOperationOutranksTheOthers) {
-    EXPECT_THROW(RaiseReportedConditions(fp::kInvalid | fp::kZeroDivide | fp::kOverflow), EInvalidOp);
-    EXPECT_THROW(RaiseReportedConditions(fp::kZeroDivide | fp::kOverflow), EZeroDivide);
-    EXPECT_THROW(RaiseReportedConditions(fp::kOverflow | fp::kInexact), EOverflow);
-    EXPECT_NO_THROW(RaiseReportedConditions(fp::kUnderflow | fp::kInexact | fp::kDenormal));
+    EXPECT_EQ(TakeReportedConditions(fp::kInvalid | fp::kZeroDivide | fp::kOverflow), ErrorKind::EInvalidOp);
+    EXPECT_EQ(TakeReportedConditions(fp::kZeroDivide | fp::kOverflow), ErrorKind::EZeroDivide);
+    EXPECT_EQ(TakeReportedConditions(fp::kOverflow | fp::kInexact), ErrorKind::EOverflow);
+    EXPECT_EQ(TakeReportedConditions(fp::kUnderflow | fp::kInexact | fp::kDenormal), std::nullopt);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // double, and printed as "sign+exponent field:significand" in hexadecimal.
 #pragma once
 
-#include "solver/extended.h"
+#include "extended/extended.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The window's own pieces on a real display: the result area's drawing and
 // repainting, and the click binding with its error guard.
 #include "Unit1.h"
-#include "solver/errors.h"
+#include "solver/roots.h"
 #include "ui/click_binding.h"
 #include "ui/handler_guard.h"
 
@@ -72,7 +72,9 @@ public:
 
     void FailWithZeroDivide() {
         ++started;
-        throw roots::EZeroDivide();
+        roots::RootValues values;
+        roots::Outcome outcome = roots::SolveQuadratic(values, "0", "-5", "3", '.');
+        roots::ui::RaiseIfError(outcome);
         ++finished;  // never reached: the error ends the handler here
     }
     void FailWithOtherError() {

@@ -1,5 +1,3 @@
-#include "solver/error_text.h"
-
 #include "solver/errors.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +49,19 @@ TEST(ErrorDisplayText, EmbeddedZeroByteIsKept) {
 }
 
 TEST(ErrorDisplayText, EveryErrorKindEndsInALetterAndGetsOneStop) {
-    EXPECT_EQ(ErrorDisplayText(EConvertError::ForText("1.5").Message()),
-              "'1.5' is not a valid floating point value.");
-    EXPECT_EQ(ErrorDisplayText(EConvertError::ForText("").Message()),
-              "'' is not a valid floating point value.");
-    EXPECT_EQ(ErrorDisplayText(EInvalidOp().Message()), "Invalid floating point operation.");
-    EXPECT_EQ(ErrorDisplayText(EZeroDivide().Message()), "Floating point division by zero.");
-    EXPECT_EQ(ErrorDisplayText(EOverflow().Message()), "Floating point overflow.");
+    EXPECT_EQ(ErrorDisplayText(ConvertErrorMessage("1.5")), "'1.5' is not a valid floating point value.");
+    EXPECT_EQ(ErrorDisplayText(ConvertErrorMessage("")), "'' is not a valid floating point value.");
+    EXPECT_EQ(ErrorDisplayText(ArithmeticErrorMessage(ErrorKind::EInvalidOp)), "Invalid floating point operation.");
+    EXPECT_EQ(ErrorDisplayText(ArithmeticErrorMessage(ErrorKind::EZeroDivide)), "Floating point division by zero.");
+    EXPECT_EQ(ErrorDisplayText(ArithmeticErrorMessage(ErrorKind::EOverflow)), "Floating point overflow.");
+}
+
+// The whole text, unchanged: blanks, control bytes, a zero byte, a megabyte.
+TEST(ErrorKinds, TheConversionMessageQuotesTheWholeText) {
+    for (const std::string& text : {std::string("  1,5 x"), std::string("\t1"), std::string("1\0", 2),
+                                    std::string(1 << 20, '0') + "x"}) {
+        EXPECT_EQ(ConvertErrorMessage(text), "'" + text + "' is not a valid floating point value");
+    }
 }
 
 }  // namespace

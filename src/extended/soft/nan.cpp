@@ -1,7 +1,7 @@
 // NaN results: which operand's NaN an operation passes on, made quiet. Of two
 // NaNs of the same kind the x87 passes on the larger significand, and of two
 // equal significands the positive NaN.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 namespace roots::soft::detail {
 namespace {

@@ -1,6 +1,6 @@
 // Comparisons by value: a pseudo-denormal equals the normal of the same value,
 // -0 equals +0, and NaNs are unordered.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 #include <climits>
 

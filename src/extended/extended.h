@@ -1,8 +1,8 @@
 // The extended-arithmetic unit: the only code that touches floating-point
 // arithmetic. Every rounding the program performs happens in one of the
 // functions of this unit, and every condition an operation raises lands in the
-// unit's status word, which the caller clears and tests (see
-// arithmetic_mode.h).
+// unit's status word, which the caller clears and tests (the arithmetic mode
+// of solver/arithmetic_mode.h does).
 //
 // The format is the x87 80-bit extended format (sign, 15-bit biased exponent,
 // 64-bit significand with an explicit integer bit), and the results are those
@@ -30,7 +30,7 @@
 //   Status, ClearStatus, ControlWord, SetControlWord, ResetUnit
 #pragma once
 
-#include "solver/unit_conditions.h"
+#include "extended/unit_conditions.h"
 
 #ifndef ROOTS_SOFT_EXTENDED
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
@@ -41,21 +41,17 @@
 #endif
 
 #if ROOTS_SOFT_EXTENDED
-#include "solver/extended_soft.h"
+#include "extended/extended_soft.h"
 #else
-#include "solver/extended_x87.h"
+#include "extended/extended_x87.h"
 #endif
 
 #include <cstdint>
 
 namespace roots {
 
-inline bool operator>(Extended a, Extended b) { return b < a; }
-inline bool operator<=(Extended a, Extended b) { return a < b || a == b; }
-inline bool operator>=(Extended a, Extended b) { return b <= a; }
-
 // Loads a control word for a scope and restores the previous one when the
-// scope ends, on a normal return and on an exception alike. On exit the status
+// scope ends, on every return path. On exit the status
 // is clear, so the scope leaves no conditions behind. Loading a control word
 // and clearing the status take tens of cycles on some processors (clearing
 // raised conditions about 60 ns on the x87 of an AMD EPYC), so each happens

@@ -1,11 +1,11 @@
 // The x87 backend of the extended-arithmetic unit; included through
-// solver/extended.h, which says what the unit does. Each operation is a single
+// extended/extended.h, which says what the unit does. Each operation is a single
 // x87 instruction in an `asm volatile` statement, so the compiler can neither
 // reorder an operation across a status test nor fuse or re-associate
 // operations, at any optimisation level.
 #pragma once
 
-#include "solver/unit_conditions.h"
+#include "extended/unit_conditions.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,7 +6,7 @@
 //
 // Tininess follows the x87: a result is tiny when, rounded to the precision
 // with an unbounded exponent, it is below the smallest normal.
-#include "solver/soft/float80.h"
+#include "extended/soft/float80.h"
 
 #include "operand_source.h"
 

@@ -1,6 +1,6 @@
 // The rounding step every operation of the unit ends in: the only place where
 // a result loses bits, and where inexact, underflow and overflow are raised.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 namespace roots::soft::detail {
 namespace {

@@ -1,7 +1,7 @@
 // Square root: the integer square root of the significand, scaled so that the
 // root has 64 bits, then one rounding. The remainder decides the half bit: an
 // exact half never occurs, so the sticky bit is set whenever the half bit is.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 namespace roots::soft {
 

@@ -2,8 +2,8 @@
 // millions of operands, under the program's control word and under every
 // other rounding and precision control; result bits and all six condition
 // bits must agree.
-#include "solver/extended_x87.h"
-#include "solver/soft/float80.h"
+#include "extended/extended_x87.h"
+#include "extended/soft/float80.h"
 #include "operand_source.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // roundings and conditions that distinguish a correct x87 emulation, each
 // worked out from the operands (the differential test covers the bulk on
 // x86).
-#include "solver/soft/float80.h"
+#include "extended/soft/float80.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // off them, NaNs, infinities and the encodings the x87 rejects.
 #pragma once
 
-#include "solver/soft/float80.h"
+#include "extended/soft/float80.h"
 
 #include <cstdint>
 #include <random>

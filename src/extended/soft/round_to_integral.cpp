@@ -1,6 +1,6 @@
 // Rounding to an integer value, kept in the extended format (frndint). The
 // precision control does not apply; a tiny value gives a signed zero or one.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 #include <bit>
 

@@ -1,12 +1,12 @@
 // The software backend of the extended-arithmetic unit; included through
-// solver/extended.h, which says what the unit does. Each operation forwards to
+// extended/extended.h, which says what the unit does. Each operation forwards to
 // its integer implementation in soft/ with this thread's unit state, which
 // plays the part of the x87's control and status words (one per thread, as
 // on the hardware).
 #pragma once
 
-#include "solver/soft/float80.h"
-#include "solver/unit_conditions.h"
+#include "extended/soft/float80.h"
+#include "extended/unit_conditions.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Rounding to a signed 64-bit integer (fistp). Whatever has no such integer,
 // NaNs and infinities included, is an invalid operation and gives INT64_MIN,
 // the "integer indefinite".
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 namespace roots::soft {
 

@@ -1,6 +1,6 @@
 // Division: the 64-bit quotient of the significands, its next bit and whether
 // anything remains, then one rounding.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 namespace roots::soft {
 

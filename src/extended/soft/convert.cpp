@@ -1,6 +1,6 @@
 // Conversions between the extended format and doubles or integers: loading is
 // exact, storing to a double rounds once with gradual underflow.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 #include <bit>
 

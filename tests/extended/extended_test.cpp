@@ -1,8 +1,7 @@
 // The unit's operations: one rounding each, to a 64-bit significand with ties
 // to even, and the conditions the x87 raises for them. Runs under the
 // arithmetic mode's hardware control word, as the program does.
-#include "solver/arithmetic_mode.h"
-#include "solver/extended.h"
+#include "extended/extended.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +33,17 @@ constexpr Bits kTwoToMinus64{0x3FBF, kTop};
 
 Extended E(Bits b) { return FromFields(b); }
 
+// Every condition masked, 64-bit significand, round to nearest even.
+constexpr std::uint16_t kHardwareMode = 0x137F;
+
 class ExtendedUnit : public ::testing::Test {
 protected:
-    void SetUp() override { FloatingPointSetup(); }
-    void TearDown() override { FloatingPointSetup(); }
+    static void Reset() {
+        ResetUnit();
+        SetControlWord(kHardwareMode);
+    }
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
 };
 
 struct OperationCase {
@@ -150,7 +156,7 @@ TEST_F(ExtendedUnit, ComparisonsAreExactAndOrdered) {
     EXPECT_TRUE(E(kMinusInf) < E(kMinusZero));
     const Extended nan = E(kDefaultNaN);
     EXPECT_FALSE(nan == nan);
-    EXPECT_FALSE(nan < E(kOne) || nan > E(kOne) || nan <= E(kOne) || nan >= E(kOne));
+    EXPECT_FALSE(nan < E(kOne) || E(kOne) < nan);
 }
 
 TEST_F(ExtendedUnit, FieldsReadBackAsBuilt) {

@@ -1,9 +1,9 @@
 // Shared pieces of the software unit: operand classes, unpacking, 128-bit
 // integer helpers, NaN results and the one rounding step. Internal to
-// src/solver/soft.
+// src/extended/soft.
 #pragma once
 
-#include "solver/soft/float80.h"
+#include "extended/soft/float80.h"
 
 #include <bit>
 #include <cstdint>

@@ -21,7 +21,7 @@
 // SetControlWord refuses other control words in debug builds).
 #pragma once
 
-#include "solver/unit_conditions.h"
+#include "extended/unit_conditions.h"
 
 #include <cstdint>
 

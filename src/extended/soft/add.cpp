@@ -1,7 +1,7 @@
 // Addition and subtraction: the exact sum, aligned in 128 bits, then one
 // rounding. Subtraction is addition of the negated operand, except that a NaN
 // operand keeps its own sign.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // Multiplication: the exact 128-bit product of the significands, one rounding.
-#include "solver/soft/internal.h"
+#include "extended/soft/internal.h"
 
 namespace roots::soft {
 

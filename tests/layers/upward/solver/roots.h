@@ -1,0 +1,4 @@
+#pragma once
+
+#include "numtext/display.h"
+#include "cli/batch.h"
