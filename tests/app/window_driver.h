@@ -37,7 +37,8 @@ struct ErrorBoxSeen {
     QWidget* transientFor = nullptr;  // the box's parent window
     QString viewText;                 // what its text view holds
     bool viewScrolls = false;         // the view's vertical scroll bar shown
-    bool fitsTheScreen = false;       // the whole box inside the screen's free area
+    bool fitsTheScreen = false;       // the whole box no larger than the screen's free area
+    QString okText;
     bool okHasTheFocus = false;       // the box's focus on OK, so Enter answers it
     int widestLine = 0;    // the widest line the view laid out
     int viewportWidth = 0;
@@ -90,7 +91,10 @@ inline void SetTexts(TForm1& form, const QString& a, const QString& b, const QSt
                 }
             }
         }
-        seen.fitsTheScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
+        // By size: where the window system places windows itself, Qt knows no position.
+        const QSize room = box->screen()->availableGeometry().size();
+        seen.fitsTheScreen = box->frameGeometry().width() <= room.width() && box->frameGeometry().height() <= room.height();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.okText = ok->text();
         seen.okHasTheFocus = box->focusWidget() == box->button(QMessageBox::Ok);
         if (whileOpen) whileOpen();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {

@@ -14,7 +14,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -324,6 +327,7 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen.buttonCount, 1);
+        QCOMPARE(seen.okText, u"OK");  // also among Qt's Russian texts
         QVERIFY(seen.applicationModal);
         QCOMPARE(seen.transientFor, form.get());
         QCOMPARE(seen.viewText, message);
@@ -369,6 +373,21 @@ private slots:
         QVERIFY(!seen.viewScrolls);
         QVERIFY(seen.fitsTheScreen);
         QCOMPARE(copied, message);
+    }
+
+    // What Qt draws itself speaks Russian too: the boxes' context menu.
+    void qtsOwnTextsAreRussian() {
+        const std::unique_ptr<QMenu> menu(form->Edit1->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);  // without the shortcut
+        }
+        QVERIFY(texts.size() >= 5);  // undo, redo, cut, copy, paste, delete, select all
+        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2}"));
+        for (const QString& text : texts) {
+            QVERIFY2(text.contains(cyrillic) && !text.contains(latin), qPrintable(texts.join(u", ")));
+        }
     }
 
     void calculationAfterAnArithmeticError() {
