@@ -80,22 +80,24 @@ QString ErrorBoxText(std::string_view message) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-ErrorTextView::ErrorTextView(const QString& text, QWidget* parent) : QPlainTextEdit(parent) {
+ErrorTextView::ErrorTextView(const QString& text, QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(WrapModeFor(text));
     // Drawn on the box's face, like the label it replaces.
     viewport()->setAutoFillBackground(false);
-    setBackgroundVisible(false);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, colours.color(QPalette::Window));
     setPalette(colours);
     document()->setDocumentMargin(0);
-    setPlainText(text);
+    // At its final size before it holds the text: Qt lays a paragraph out
+    // whole, again whenever the width changes, and a megabyte takes a while.
     Fit(text);
+    resize(fitted_);
+    setPlainText(text);
 }
 
 void ErrorTextView::Fit(const QString& text) {
@@ -103,7 +105,7 @@ void ErrorTextView::Fit(const QString& text) {
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QFontMetrics metrics(font());
     const int widest = std::clamp(available.width() / 2 - kBoxWidthBesidesText, kNarrowestWrap, kWidestWrap);
-    // The view scrolls by whole lines of lineSpacing() each.
+    // Lines lineSpacing() apart at most.
     const int mostLines = std::max((available.height() - kBoxHeightBesidesText) / metrics.lineSpacing(), 3);
     maximumHeight_ = mostLines * metrics.lineSpacing();
 

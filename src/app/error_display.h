@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSize>
 #include <QString>
 
@@ -23,7 +23,7 @@ QString ErrorBoxText(std::string_view message);
 // context menu), drawn like a label. It is as wide as its longest line up to
 // a limit, wraps at word boundaries, inside a word where one alone is wider
 // (anywhere in a text with a word of thousands of characters), and scrolls where the wrapped text is taller than the screen leaves room for.
-class ErrorTextView : public QPlainTextEdit {
+class ErrorTextView : public QTextEdit {
     Q_OBJECT
 
 public:
