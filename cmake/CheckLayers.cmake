@@ -1,14 +1,15 @@
 # Fails when a source file includes a header of a folder above its own.
 #   cmake -DSOURCE_ROOT=<dir> -P CheckLayers.cmake
 # The folders of SOURCE_ROOT, bottom up; each may include its own folder and
-# the ones below it, never one above or beside it (the command line and the
-# window are both front ends and know nothing of each other). An include
+# the ones below it, never one above or beside it (the command line, the
+# window and the web page are front ends and know nothing of each other). An include
 # without a folder ("ui_Unit1.h", generated next to its user) is not checked.
 set(layer_extended 0)
 set(layer_numtext 1)
 set(layer_solver 2)
 set(layer_cli 3)
 set(layer_ui 3)
+set(layer_web 3)
 set(layer_app 4)
 
 get_filename_component(SOURCE_ROOT "${SOURCE_ROOT}" ABSOLUTE)

@@ -139,7 +139,7 @@ DecimalForm DecomposeForDisplay(Extended v) {
 }
 
 DecimalForm DecomposeForDisplay(double d) {
-    const auto bits = std::bit_cast<std::uint64_t>(d);
+    const auto bits = __builtin_bit_cast(std::uint64_t, d);
     const bool negative = (bits >> 63) != 0;
     const int exponentField = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
