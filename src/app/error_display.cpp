@@ -96,7 +96,7 @@ ErrorTextView::ErrorTextView(const QString& text, QWidget* parent) : QTextEdit(p
     // At its final size before it holds the text: Qt lays a paragraph out
     // whole, again whenever the width changes, and a megabyte takes a while.
     Fit(text);
-    resize(fitted_);
+    setFixedSize(fitted_);
     setPlainText(text);
 }
 
@@ -117,7 +117,12 @@ void ErrorTextView::Fit(const QString& text) {
     const qsizetype enough = static_cast<qsizetype>(mostLines + 1) * wrapWidth_;
     const int lines = WrappedLines(text.first(std::min(text.size(), enough)), font(), wordWrapMode(), wrapWidth_, mostLines);
     int width = wrapWidth_ + 2 * cursorWidth();
-    if (lines > mostLines) width += verticalScrollBar()->sizeHint().width();
+    if (lines > mostLines) {
+        // Shown from the start: a scroll bar that appeared only once the text
+        // is laid out would narrow it and have it laid out again.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        width += verticalScrollBar()->sizeHint().width();
+    }
     fitted_ = QSize(width, std::min(lines, mostLines) * metrics.lineSpacing() + 1);
 }
 

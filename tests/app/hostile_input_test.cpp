@@ -221,9 +221,11 @@ private slots:
 
         if (rejected) {
             QVERIFY(seen.shown);
-            // A bound that only a hang or a step slower than linear breaks:
-            // the conversion and the box take about 100 ms here unoptimised.
-            QVERIFY2(sinceClick.ShownAfter() >= 0 && sinceClick.ShownAfter() < 1000,
+            // A bound that only a hang or a step slower than linear breaks
+            // (wrapping a megabyte-long word at word boundaries took 90 s):
+            // the conversion and the box take about half a second here
+            // unoptimised. How fast it is, bench/ui/error_box_bench measures.
+            QVERIFY2(sinceClick.ShownAfter() >= 0 && sinceClick.ShownAfter() < 10000,
                      qPrintable(QStringLiteral("the box came after %1 ms").arg(sinceClick.ShownAfter())));
             // The box holds the whole message, which quotes the whole text,
             // in a view that scrolls, on the screen.
