@@ -10,6 +10,7 @@
 
 #include "cli/batch.h"
 #include "solver/arithmetic_mode.h"
+#include "support/json_reader.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,126 +46,26 @@ std::string ReadAll(std::string_view input, int fd) {
     }
 }
 
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], 0 if none (RFC 3629).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-    const unsigned b0 = byte(0);
-    const auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) { return byte(k) >= lo && byte(k) <= hi; };
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-    if (b0 == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (b0 == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-    if (b0 == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (b0 >= 0xF1 && b0 <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (b0 == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
-// A flat JSON object of string members, each decoded to bytes (\udcXX
-// standing for the byte XX, 80..FF, that was not UTF-8). Empty on any fault.
+// The members of one output line, or the reason it is not JSON as the batch
+// mode writes it.
 class JsonObject {
 public:
-    JsonObject(std::string_view input, std::string_view line) : input_(input), s_(line) {
-        Expect('{');
-        do {
-            const std::string key = String();
-            Expect(':');
-            members_[key] = String();
-        } while (Accept(','));
-        Expect('}');
-        if (i_ != s_.size()) Bad("characters after the object");
+    JsonObject(std::string_view input, std::string_view line) : input_(input), line_(line) {
+        testing::JsonReader reader(line);
+        std::optional<std::map<std::string, std::string>> members = reader.WholeObject();
+        if (!members) fuzz::Fail(input, "invalid JSON (" + reader.Fault() + "): " + oracle::Quoted(line));
+        members_ = std::move(*members);
     }
     const std::string& operator[](const std::string& key) const {
         const auto it = members_.find(key);
-        if (it == members_.end()) fuzz::Fail(input_, "no member \"" + key + "\" in " + oracle::Quoted(s_));
+        if (it == members_.end()) fuzz::Fail(input_, "no member \"" + key + "\" in " + oracle::Quoted(line_));
         return it->second;
     }
     std::size_t size() const { return members_.size(); }
 
 private:
-    [[noreturn]] void Bad(const char* why) const { fuzz::Fail(input_, std::string("invalid JSON (") + why + "): " + oracle::Quoted(s_)); }
-    bool Accept(char ch) {
-        if (i_ < s_.size() && s_[i_] == ch) {
-            ++i_;
-            return true;
-        }
-        return false;
-    }
-    void Expect(char ch) {
-        if (!Accept(ch)) Bad("structure");
-    }
-    unsigned Hex4() {
-        if (i_ + 4 > s_.size()) Bad("a short \\u escape");
-        unsigned v = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char ch = s_[i_++];
-            v <<= 4;
-            if (ch >= '0' && ch <= '9') v |= static_cast<unsigned>(ch - '0');
-            else if (ch >= 'a' && ch <= 'f') v |= static_cast<unsigned>(ch - 'a' + 10);
-            else if (ch >= 'A' && ch <= 'F') v |= static_cast<unsigned>(ch - 'A' + 10);
-            else Bad("a \\u escape");
-        }
-        return v;
-    }
-    std::string String() {
-        Expect('"');
-        std::string out;
-        for (;;) {
-            if (i_ >= s_.size()) Bad("an unterminated string");
-            const auto ch = static_cast<unsigned char>(s_[i_]);
-            if (ch == '"') {
-                ++i_;
-                return out;
-            }
-            if (ch < 0x20) Bad("a raw control character");
-            if (ch == '\\') {
-                ++i_;
-                if (i_ >= s_.size()) Bad("a lone backslash");
-                const char e = s_[i_++];
-                switch (e) {
-                    case '"': out += '"'; break;
-                    case '\\': out += '\\'; break;
-                    case '/': out += '/'; break;
-                    case 'b': out += '\b'; break;
-                    case 'f': out += '\f'; break;
-                    case 'n': out += '\n'; break;
-                    case 'r': out += '\r'; break;
-                    case 't': out += '\t'; break;
-                    case 'u': {
-                        const unsigned cp = Hex4();
-                        if (cp >= 0xDC80 && cp <= 0xDCFF) out += static_cast<char>(cp - 0xDC00);
-                        else if (cp >= 0xD800 && cp <= 0xDFFF) Bad("a surrogate that stands for no byte");
-                        else AppendUtf8(out, cp);
-                        break;
-                    }
-                    default: Bad("an unknown escape");
-                }
-                continue;
-            }
-            const std::size_t n = Utf8Length(s_, i_);
-            if (n == 0) Bad("bytes that are not UTF-8");
-            out.append(s_.substr(i_, n));
-            i_ += n;
-        }
-    }
-
     std::string_view input_;
-    std::string_view s_;
-    std::size_t i_ = 0;
+    std::string_view line_;
     std::map<std::string, std::string> members_;
 };
 

@@ -1,11 +1,10 @@
 // The number display on any bit pattern: the first byte is the decimal
-// separator, the next eight a double, the next ten an extended value (short
-// inputs are padded with zero bytes). For both: the text follows the general
-// layout's grammar within its length (22 characters for a double, 23 for an
-// extended value), the separator is the only thing that changes with it,
-// the text reads back through the coefficient conversion to within one unit
-// of its 15th digit, it is the MPFR oracle's text, and the control word is
-// left alone. A double must come out the same through both of its paths.
+// separator, the next eight a double (short inputs are padded with zero
+// bytes). The text follows the general layout's grammar within 22
+// characters, the separator is the only thing that changes with it, the text
+// reads back through the coefficient conversion to within one unit of its
+// 15th digit, it is the MPFR oracle's text, and the control word is left
+// alone.
 #include "fuzz_support.h"
 
 #include "numtext/coefficient_text.h"
@@ -37,20 +36,16 @@ void CheckText(std::string_view input, const std::string& text, const std::strin
 }
 
 // The text of a finite non-zero value read back with our own conversion.
-void CheckReadBack(std::string_view input, const std::string& text, oracle::Ext80 shown, bool mayOverflow,
-                   const char* what) {
+void CheckReadBack(std::string_view input, const std::string& text, oracle::Ext80 shown) {
     const fuzz::DisplayReading reading = fuzz::ReadDisplayText(text);
-    const std::string label = std::string(what) + " " + oracle::ToString(shown) + " shown as " + oracle::Quoted(text);
+    const std::string label = "the double " + oracle::ToString(shown) + " shown as " + oracle::Quoted(text);
     if (reading.kind != fuzz::DisplayReading::kNumber) fuzz::Fail(input, label + ": a non-zero value not shown as a number");
     if (reading.negative != ((shown.signAndExponent & 0x8000) != 0)) fuzz::Fail(input, label + ": the sign");
-    if (const std::optional<Extended> value = CoefficientTextToNumber(text, '.')) {
-        const oracle::Ext80 read = fuzz::BitsOf(*value);
-        if (!fuzz::WithinOneUnitOfTheFifteenthDigit(read, shown, reading.leadingExponent))
-            fuzz::Fail(input, label + ": reads back as " + oracle::ToString(read) + ", more than one unit of the 15th digit away");
-    } else if (!mayOverflow || reading.leadingExponent != 4932) {
-        // Only a value rounded up beyond the largest extended one may be rejected.
-        fuzz::Fail(input, label + ": does not read back");
-    }
+    const std::optional<Extended> value = CoefficientTextToNumber(text, '.');
+    if (!value) fuzz::Fail(input, label + ": does not read back");
+    const oracle::Ext80 read = fuzz::BitsOf(*value);
+    if (!fuzz::WithinOneUnitOfTheFifteenthDigit(read, shown, reading.leadingExponent))
+        fuzz::Fail(input, label + ": reads back as " + oracle::ToString(read) + ", more than one unit of the 15th digit away");
     FloatingPointSetup();
 }
 
@@ -60,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::SetUpOnce();
     if (size == 0) return 0;
     const auto [input, separator, rest] = fuzz::SplitSeparator(data, size);
-    unsigned char bytes[10] = {};
+    unsigned char bytes[8] = {};
     std::memcpy(bytes, rest.data(), std::min(rest.size(), sizeof bytes));
 
     // The double.
@@ -69,15 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double d = std::bit_cast<double>(doubleBits);
     const std::string text = NumberToDisplayText(d, '.');
     CheckText(input, text, NumberToDisplayText(d, separator), separator, 22, "the double");
-    const std::string throughExtended = NumberToDisplayText(FromDouble(d), '.');
     ClearStatus();  // widening a signalling NaN raises a masked invalid operation
-    if (throughExtended != text)
-        fuzz::Fail(input, "the double shown as " + oracle::Quoted(text) + ", widened to extended as " +
-                              oracle::Quoted(throughExtended));
     const std::string expected = oracle::DisplayDouble(doubleBits, '.');
     if (text != expected) fuzz::Fail(input, "the double shown as " + oracle::Quoted(text) + ", the oracle " + oracle::Quoted(expected));
     const bool finite = ((doubleBits >> 52) & 0x7FF) != 0x7FF;
-    if (finite && (doubleBits << 1) != 0) CheckReadBack(input, text, fuzz::BitsOf(FromDouble(d)), false, "the double");
+    if (finite && (doubleBits << 1) != 0) CheckReadBack(input, text, fuzz::BitsOf(FromDouble(d)));
     if (!finite || (doubleBits << 1) == 0) {
         const fuzz::DisplayReading reading = fuzz::ReadDisplayText(text);
         const auto kind = !finite ? ((doubleBits << 12) == 0 ? fuzz::DisplayReading::kInfinity : fuzz::DisplayReading::kNaN)
@@ -86,20 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Fail(input, "the double " + std::to_string(d) + " shown as " + oracle::Quoted(text));
     }
 
-    // The extended value.
-    oracle::Ext80 v;
-    std::memcpy(&v.significand, bytes, 8);
-    std::memcpy(&v.signAndExponent, bytes + 8, 2);
-    const Extended x = Extended::FromBits(v.signAndExponent, v.significand);
-    const std::string extendedText = NumberToDisplayText(x, '.');
-    CheckText(input, extendedText, NumberToDisplayText(x, separator), separator, 23, "the extended value");
-    const std::optional<std::string> extendedExpected = oracle::DisplayExtended(v, '.');
-    if (extendedExpected && extendedText != *extendedExpected)
-        fuzz::Fail(input, "the extended value shown as " + oracle::Quoted(extendedText) + ", the oracle " +
-                              oracle::Quoted(*extendedExpected));
-    const int field = v.signAndExponent & 0x7FFF;
-    const bool normal = field != 0 && field != 0x7FFF && (v.significand >> 63) != 0;
-    if (normal) CheckReadBack(input, extendedText, v, true, "the extended value");
-    if (field == 0 && extendedText != "0") fuzz::Fail(input, "a zero or denormal extended value shown as " + oracle::Quoted(extendedText));
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "solver/arithmetic_mode.h"
 #include "extended/extended.h"
+#include "support/mpfr_extended.h"
 
 #include <mpfr.h>
 
@@ -143,12 +144,7 @@ inline DisplayReading ReadDisplayText(std::string_view text) {
 // rounded down decide at once, and only a case too close to call is worked
 // out exactly (40000 bits hold the difference of any two extended values).
 inline bool WithinOneUnitOfTheFifteenthDigit(oracle::Ext80 read, oracle::Ext80 shown, long leadingExponent) {
-    const auto toMpfr = [](mpfr_ptr out, oracle::Ext80 x) {
-        const int field = x.signAndExponent & 0x7FFF;
-        mpfr_set_ui(out, x.significand, MPFR_RNDN);
-        mpfr_mul_2si(out, out, (field == 0 ? 1 : field) - 16383 - 63, MPFR_RNDN);
-        if (x.signAndExponent & 0x8000) mpfr_neg(out, out, MPFR_RNDN);
-    };
+    const auto toMpfr = [](mpfr_ptr out, oracle::Ext80 x) { testing::SetExtendedFields(out, x.signAndExponent, x.significand); };
     mpfr_t a, b, difference, bound;
     mpfr_inits2(64, a, b, static_cast<mpfr_ptr>(nullptr));
     mpfr_inits2(128, difference, bound, static_cast<mpfr_ptr>(nullptr));

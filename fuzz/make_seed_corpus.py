@@ -56,8 +56,7 @@ conversion = {
 for name, data in conversion.items():
     write("conversion", name, data)
 
-# Display: separator, 8 bytes of a double, then (optionally) 10 bytes of an
-# extended value: significand, then sign and exponent, little-endian.
+# Display: separator, then the 8 bytes of a double, little-endian.
 doubles = {
     "tenth": 0.1,
     "sixteenth-digit-five": 1.468421896543305e-11,
@@ -80,19 +79,6 @@ doubles = {
 for name, value in doubles.items():
     write("display", "double-" + name, b"." + struct.pack("<d", value))
     write("display", "double-comma-" + name, b"," + struct.pack("<d", value))
-extended = {
-    "largest": (0x7FFE, 0xFFFFFFFFFFFFFFFF),
-    "smallest-normal": (0x0001, 0x8000000000000000),
-    "denormal": (0x0000, 0x0000000663278E62),
-    "pseudo-denormal": (0x0000, 0x8000000000000000),
-    "unnormal": (0x3FFF, 0x4000000000000000),
-    "pseudo-infinity": (0x7FFF, 0x0000000000000000),
-    "power-4932": (0x7FFE, 0xD72CB2A95C7EF6CD),
-    "negative-nan": (0xFFFF, 0xC000000000000000),
-    "one": (0x3FFF, 0x8000000000000000),
-}
-for name, (sign_exponent, significand) in extended.items():
-    write("display", "extended-" + name, b"." + struct.pack("<QH", significand, sign_exponent))
 
 # Calculation: separator, then the texts of a, b, c separated by line feeds.
 calculation = {

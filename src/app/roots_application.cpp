@@ -18,6 +18,10 @@ namespace {
 #include "app/icons/roots.xpm"
 }  // namespace
 
+// The icon resource lives in this static library; the linker keeps it only
+// when something refers to it.
+static void InitIconResource() { Q_INIT_RESOURCE(roots); }
+
 namespace roots::app {
 
 RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
@@ -28,7 +32,14 @@ RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(&qtTexts_);
     }
-    setWindowIcon(QIcon(QPixmap(roots_icon)));
+    InitIconResource();
+    // The 32 x 32 picture is the base icon, compiled in (reading a file by
+    // its content would load every image plugin); the others, drawn from
+    // the same design, serve where the desktop shows the icon at another size.
+    QIcon icon(QPixmap(roots_icon));
+    for (const int size : {16, 24, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/roots/icons/%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     // The whole application in the window font from the start, so that no
     // control is first laid out in another face.
     const QScreen* screen = primaryScreen();

@@ -18,6 +18,15 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 
 constexpr char kFieldSeparator = '\t';
 
+// Windows' read and write take an unsigned int count; a call moves at most
+// 1 GiB there.
+#ifdef _WIN32
+using IoCount = unsigned int;
+#else
+using IoCount = std::size_t;
+#endif
+IoCount ChunkOf(std::size_t size) { return static_cast<IoCount>(std::min(size, std::size_t{1} << 30)); }
+
 std::string SystemError(std::string_view what) {
     std::string message(what);
     message += ": ";
@@ -73,7 +82,7 @@ private:
         }
         if (buffer_.size() - end_ < kBlockSize / 2) buffer_.resize(buffer_.size() * 2);
         for (;;) {
-            const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+            const ssize_t n = read(fd_, buffer_.data() + end_, ChunkOf(buffer_.size() - end_));
             if (n > 0) {
                 end_ += static_cast<std::size_t>(n);
                 return true;
@@ -161,7 +170,7 @@ BatchOutcome RunBatch(int inputFd, int outputFd, char separator) {
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t n = write(fd, data.data(), data.size());
+        const ssize_t n = write(fd, data.data(), ChunkOf(data.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;

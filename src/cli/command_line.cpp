@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
 
+// kHelpText: help.txt, the text of --help and of the manual page.
+#include "cli/help_text.inc"
+
 namespace roots::cli {
 namespace {
 
@@ -64,76 +67,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     return line;
 }
 
-std::string_view UsageText() {
-    return "usage: roots-cli [--separator X] [--] A B C\n"
-           "       roots-cli [--separator X] --batch\n"
-           "       roots-cli --help | --version\n";
-}
+// The usage lines are the first paragraph of the help text.
+std::string_view UsageText() { return kHelpText.substr(0, kHelpText.find("\n\n") + 1); }
 
-std::string_view HelpText() {
-    return R"(usage: roots-cli [--separator X] [--] A B C
-       roots-cli [--separator X] --batch
-       roots-cli --help | --version
-
-Solves a*x^2 + b*x + c = 0 for the coefficient texts A, B and C with the same
-calculation as the window program, and prints what its result area shows.
-
-  A B C          the coefficient texts, used exactly as given: nothing is
-                 trimmed. An argument that starts with "-" but not with "--",
-                 such as -5, is a coefficient text.
-  --separator X  use the single byte X as the decimal separator instead of
-                 the numeric locale's (LC_ALL, then LC_NUMERIC, then LANG;
-                 "." when the locale's is not one byte). Numbers are read and
-                 shown with it; no other separator is accepted.
-  --batch        read coefficient lines from standard input, write JSON lines
-                 to standard output
-  --             end of the options: every later argument is a coefficient
-                 text
-  --help         show this text
-  --version      show the version
-
-A B C
-  On success prints the result text, one line for each line of the result
-  area: the discriminant, x1 and x2, or the sentence that no roots can be
-  found. On a calculation error prints the text of the error box on standard
-  error: the message, followed by "." unless it already ends in one of the
-  characters with codes 1 to 46.
-
---batch
-  Each input line holds three coefficient texts separated by tab characters;
-  a text may contain blanks. A line ends at a line feed or at the end of the
-  input, and one carriage return just before that end is dropped. For every
-  line, in input order, one JSON object on one line:
-    {"status":"ok","text":"..."}       the result text; its lines are
-                                       separated by a carriage return (\r)
-    {"status":"noroots","text":"..."}  the sentence that no roots exist
-    {"status":"error","kind":"EConvertError","message":"..."}
-                                       a calculation error; kind is one of
-                                       EConvertError, EInvalidOp, EZeroDivide,
-                                       EOverflow; the message is without the
-                                       full stop that the error box adds
-    {"status":"error","kind":"usage","message":"..."}
-                                       the line does not hold three fields
-  Each line is calculated on its own: an error in one line has no effect on
-  any other.
-
-  Strings are written as UTF-8. Well-formed UTF-8 is copied as it is; the
-  quotation mark, the backslash and control characters are escaped (\" \\ \b
-  \f \n \r \t, others as \u00XX). Each byte that is not part of well-formed
-  UTF-8 (for example a text in a single-byte code page) is written as \udcXX,
-  where XX is the byte in hexadecimal (80 to ff): a lone surrogate, which no
-  character of well-formed UTF-8 produces, so the original bytes can be
-  restored exactly (Python: json.loads(line)["message"].encode("utf-8",
-  "surrogateescape")). Parsers that allow only complete surrogate pairs may
-  reject or replace such escapes; they occur only for such bytes.
-
-Exit status
-  0  success, including "no roots"; with --batch: all input was read
-  1  calculation error (A B C form)
-  2  usage error
-  3  reading standard input or writing standard output failed, or memory
-     ran out
-)";
-}
+std::string_view HelpText() { return kHelpText; }
 
 }  // namespace roots::cli

@@ -1,5 +1,5 @@
 // roots-cli: the window program's calculation for scripts and batch checks.
-// See HelpText() in command_line.cpp for the interface.
+// See help.txt (the text of --help) for the interface.
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "numtext/regional_settings.h"
@@ -7,6 +7,10 @@
 #include "solver/roots.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -81,6 +85,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Bytes in and out unchanged, as on Linux: no CR LF translation.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) _setmode(fd, _O_BINARY);
+#endif
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {

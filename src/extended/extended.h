@@ -20,13 +20,13 @@
 //
 // Interface of both backends:
 //   class Extended: FromBits(signAndExponent, significand), SignAndExponent(),
-//     ExponentField(), SignBit(), Significand(), IsInfinite()
+//     Significand()
 //   FromDouble, FromInt64, FromUint64: exact widening
 //   Add, Sub, Mul, Div, Sqrt: one rounding each, under the control word
-//   RoundToIntegral (to an integer value), Negate, Abs (exact)
+//   Negate, Abs (exact)
 //   StoreToDouble (rounds, gradual underflow), RoundToInt64 (INT64_MIN and
 //     kInvalid out of range)
-//   operator==, operator<: exact, false when unordered
+//   operator<: exact, false when unordered
 //   Status, ClearStatus, ControlWord, SetControlWord, ResetUnit
 #pragma once
 

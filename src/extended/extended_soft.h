@@ -29,11 +29,7 @@ public:
     }
 
     std::uint16_t SignAndExponent() const { return bits_.signAndExponent; }
-    std::uint16_t ExponentField() const { return bits_.signAndExponent & 0x7FFF; }
-    bool SignBit() const { return (bits_.signAndExponent & 0x8000) != 0; }
     std::uint64_t Significand() const { return bits_.significand; }
-
-    bool IsInfinite() const { return ExponentField() == 0x7FFF && Significand() == 0x8000000000000000ULL; }
 
 private:
     explicit constexpr Extended(soft::Float80 bits) : bits_(bits) {}
@@ -46,12 +42,10 @@ private:
     friend Extended Mul(Extended, Extended);
     friend Extended Div(Extended, Extended);
     friend Extended Sqrt(Extended);
-    friend Extended RoundToIntegral(Extended);
     friend Extended Negate(Extended);
     friend Extended Abs(Extended);
     friend double StoreToDouble(Extended);
     friend std::int64_t RoundToInt64(Extended);
-    friend bool operator==(Extended, Extended);
     friend bool operator<(Extended, Extended);
 };
 
@@ -92,11 +86,6 @@ inline Extended Div(Extended a, Extended b) { return Extended(soft::Div(a.bits_,
 // Correctly rounded; the square root of -0 is -0.
 inline Extended Sqrt(Extended a) { return Extended(soft::Sqrt(a.bits_, detail::ThisThreadUnit())); }
 
-// Rounds to an integer value, kept in the extended format.
-inline Extended RoundToIntegral(Extended a) {
-    return Extended(soft::RoundToIntegral(a.bits_, detail::ThisThreadUnit()));
-}
-
 // Exact sign operations.
 inline Extended Negate(Extended a) { return Extended(soft::Negate(a.bits_)); }
 inline Extended Abs(Extended a) { return Extended(soft::Abs(a.bits_)); }
@@ -116,9 +105,8 @@ inline double StoreToDouble(Extended a) {
 // raises kInvalid and gives INT64_MIN.
 inline std::int64_t RoundToInt64(Extended a) { return soft::RoundToInt64(a.bits_, detail::ThisThreadUnit()); }
 
-// ---- Comparisons (exact; ordered: false when either side is a NaN) ----
+// ---- Comparison (exact; false when either side is a NaN) ----
 
-inline bool operator==(Extended a, Extended b) { return soft::Equal(a.bits_, b.bits_, detail::ThisThreadUnit()); }
 inline bool operator<(Extended a, Extended b) { return soft::Less(a.bits_, b.bits_, detail::ThisThreadUnit()); }
 
 // ---- The unit's state ----

@@ -46,16 +46,10 @@ public:
         std::memcpy(&field, reinterpret_cast<const unsigned char*>(&value_) + 8, 2);
         return field;
     }
-    std::uint16_t ExponentField() const { return SignAndExponent() & 0x7FFF; }
-    bool SignBit() const { return (SignAndExponent() & 0x8000) != 0; }
     std::uint64_t Significand() const {
         std::uint64_t bits;
         std::memcpy(&bits, &value_, 8);
         return bits;
-    }
-
-    bool IsInfinite() const {
-        return ExponentField() == 0x7FFF && Significand() == 0x8000000000000000ULL;
     }
 
 private:
@@ -70,12 +64,10 @@ private:
     friend Extended Mul(Extended, Extended);
     friend Extended Div(Extended, Extended);
     friend Extended Sqrt(Extended);
-    friend Extended RoundToIntegral(Extended);
     friend Extended Negate(Extended);
     friend Extended Abs(Extended);
     friend double StoreToDouble(Extended);
     friend std::int64_t RoundToInt64(Extended);
-    friend bool operator==(Extended, Extended);
     friend bool operator<(Extended, Extended);
 };
 
@@ -134,13 +126,6 @@ inline Extended Sqrt(Extended a) {
     return Extended(r);
 }
 
-// Rounds to an integer value, kept in the extended format.
-inline Extended RoundToIntegral(Extended a) {
-    long double r;
-    asm volatile("frndint" : "=t"(r) : "0"(a.value_));
-    return Extended(r);
-}
-
 // Exact sign operations.
 inline Extended Negate(Extended a) {
     long double r;
@@ -172,9 +157,8 @@ inline std::int64_t RoundToInt64(Extended a) {
     return i;
 }
 
-// ---- Comparisons (exact; ordered: false when either side is a NaN) ----
+// ---- Comparison (exact; false when either side is a NaN) ----
 
-inline bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
 inline bool operator<(Extended a, Extended b) { return a.value_ < b.value_; }
 
 // ---- The unit's state ----

@@ -17,10 +17,6 @@ constexpr std::uint64_t kFifteenDigitBound = 1'000'000'000'000'000;  // 10^15
 constexpr int kLargestPlainExponent = 15;
 constexpr int kSmallestPlainExponent = -3;
 
-// floor(e2 · log10(2)) + 1, from below: 19728 / 2^16 = 0.301025390625. The
-// shift of a negative product rounds towards minus infinity.
-int EstimateDecimalExponent(int e2) { return ((e2 * 19728) >> 16) + 1; }
-
 // "00" "01" ... "99"
 constexpr auto kDigitPairs = [] {
     std::array<char, 200> pairs{};
@@ -122,22 +118,6 @@ DecimalForm NonFinite(bool infinite, bool negative) {
 
 }  // namespace
 
-DecimalForm DecomposeForDisplay(Extended v) {
-    // The fields are read once: reading them out of a register costs a trip
-    // through memory.
-    const std::uint16_t signAndExponent = v.SignAndExponent();
-    const std::uint64_t significand = v.Significand();
-    const int exponentField = signAndExponent & 0x7FFF;
-    const bool negative = (signAndExponent & 0x8000) != 0;
-    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
-
-    if (exponentField == 0) return DecimalForm();  // zeros, and the extended denormals
-    // An unnormal (integer bit clear) is no number the unit computes with.
-    if (exponentField == 0x7FFF || (significand & kIntegerBit) == 0)
-        return NonFinite(exponentField == 0x7FFF && significand == kIntegerBit, negative);
-    return DecomposeFinite(Abs(v), exponentField - 16383, negative);
-}
-
 DecimalForm DecomposeForDisplay(double d) {
     const auto bits = __builtin_bit_cast(std::uint64_t, d);
     const bool negative = (bits >> 63) != 0;
@@ -195,11 +175,6 @@ std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out
         p = WriteUnsigned(static_cast<unsigned>(shown < 0 ? -shown : shown), p);
     }
     return static_cast<std::size_t>(p - out);
-}
-
-std::string NumberToDisplayText(Extended v, char separator) {
-    char buffer[kMaxDisplayTextLength];
-    return std::string(buffer, LayOutDisplayText(DecomposeForDisplay(v), separator, buffer));
 }
 
 std::string NumberToDisplayText(double d, char separator) {

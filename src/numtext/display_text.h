@@ -1,5 +1,5 @@
-// Number display: an extended value as general notation with at most 15
-// significant digits, plain from 0.0001 up to 999999999999999 and scientific
+// Number display: a double, widened exactly to extended, as general notation
+// with at most 15 significant digits, plain from 0.0001 up to 999999999999999 and scientific
 // otherwise, with the given decimal separator and no thousands separator.
 //
 // The digits come from a fixed procedure: |v| is scaled to an integer of 18
@@ -35,11 +35,17 @@ struct DecimalForm {
     char digits[15] = {};
 };
 
-DecimalForm DecomposeForDisplay(Extended v);
-
-// The same as DecomposeForDisplay(FromDouble(d)), faster: the exponent comes
-// from the double's bits.
+// The decomposition of d, widened exactly to extended; the base-2 exponent
+// comes from the double's bits.
 DecimalForm DecomposeForDisplay(double d);
+
+// The decimal exponent of the values with base-2 exponent e2 (those in
+// [2^e2, 2^(e2+1))), estimated as floor(e2 · 0.301025390625) + 1, with
+// 19728 / 2^16 for log10(2); the shift of a negative product rounds towards
+// minus infinity. Over the extended range it is within one of the exponent
+// of every such value: the decomposition scales again when it is one too
+// high and divides by ten when it is one too low.
+inline int EstimateDecimalExponent(int e2) { return ((e2 * 19728) >> 16) + 1; }
 
 // Longest text: sign, 15 digits, separator, "E", "-", 4 exponent digits.
 inline constexpr std::size_t kMaxDisplayTextLength = 23;
@@ -48,7 +54,7 @@ inline constexpr std::size_t kMaxDisplayTextLength = 23;
 // returns its length.
 std::size_t LayOutDisplayText(const DecimalForm& form, char separator, char* out);
 
-std::string NumberToDisplayText(Extended v, char separator);
+// The text of d: DecomposeForDisplay and LayOutDisplayText in one.
 std::string NumberToDisplayText(double d, char separator);
 
 }  // namespace roots

@@ -1,7 +1,11 @@
 #include "numtext/regional_settings.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 namespace roots {
 namespace {
@@ -16,6 +20,37 @@ char DecimalSeparatorFromEntry(std::string_view entry) {
     return entry.size() == 1 ? entry.front() : kDefaultDecimalSeparator;
 }
 
+#ifdef _WIN32
+
+namespace {
+
+// The user's setting as the system keeps it. Wine caches GetLocaleInfoW's
+// answer for the life of each process, so a change the user makes while the
+// program runs would never be seen there; the registry value is always
+// current, and GetLocaleInfoW answers where the user has none.
+int UserDecimalEntry(wchar_t* entry, DWORD capacity) {
+    DWORD bytes = capacity * sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal", RRF_RT_REG_SZ, nullptr, entry,
+                     &bytes) == ERROR_SUCCESS) {
+        return static_cast<int>(bytes / sizeof(wchar_t));
+    }
+    return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, entry, static_cast<int>(capacity));
+}
+
+}  // namespace
+
+void ReadRegionalSettings() {
+    // The entry is UTF-16; in the UTF-8 the conversions work on, only an
+    // ASCII character is a single byte, as with the Linux locales.
+    wchar_t entry[16] = {};
+    char utf8[64] = {};
+    const int length = UserDecimalEntry(entry, 16);  // with its terminating zero
+    const int bytes = length > 1 ? WideCharToMultiByte(CP_UTF8, 0, entry, length - 1, utf8, sizeof utf8, nullptr, nullptr) : 0;
+    SetDecimalSeparator(DecimalSeparatorFromEntry(std::string_view(utf8, bytes > 0 ? static_cast<std::size_t>(bytes) : 0)));
+}
+
+#else
+
 void ReadRegionalSettings() {
     // An empty name asks for the locale the environment names, with the usual
     // precedence; the process's own locale (setlocale) is left alone.
@@ -28,5 +63,7 @@ void ReadRegionalSettings() {
     SetDecimalSeparator(DecimalSeparatorFromEntry(entry != nullptr ? entry : ""));
     freelocale(numeric);
 }
+
+#endif
 
 }  // namespace roots

@@ -21,8 +21,11 @@ void SetDecimalSeparator(char separator);
 //   ","  -> ','      "."  -> '.'      ""  -> '.'      "\u066B" -> '.'
 char DecimalSeparatorFromEntry(std::string_view entry);
 
-// Sets the separator from the numeric locale the environment selects
-// (LC_ALL, then LC_NUMERIC, then LANG); '.' when that locale is unknown.
+// Sets the separator from the user's regional settings. On Linux: the numeric
+// locale the environment selects (LC_ALL, then LC_NUMERIC, then LANG); '.'
+// when that locale is unknown. On Windows: the user's sDecimal, or
+// GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL) where it has none.
+// Both through DecimalSeparatorFromEntry, in UTF-8.
 void ReadRegionalSettings();
 
 }  // namespace roots

@@ -7,21 +7,23 @@
 // results and denormal operands pass silently.
 //
 // The three reported conditions are masked in the hardware as well: instead
-// of trapping (a SIGFPE on Linux), a checked step performs its operation and
-// then tests the status, and gives back the error kind of a reported
-// condition; as for a trapped condition, the floating-point set-up has run
-// again by then. Conditions are sticky, so a checked step also reports what
-// the plain operations before it raised: a calculation step may compute with
+// of trapping (a SIGFPE on Linux), a checked step performs its operation,
+// then tests the status and gives back the reported conditions it finds.
+// The caller ends the calculation with TakeReportedConditions, which runs the
+// floating-point set-up again, as for a trapped condition, and names the
+// error kind. Conditions are sticky, so a checked step also reports what the
+// plain operations before it raised: a calculation step may compute with
 // plain operations and end in one checked store.
 //
 // Invariant: while the mode is in force, no reported condition is left in the
-// status. The set-up clears the status, a checked step that finds one runs
-// the set-up before it reports it, and the coefficient conversion returns
-// with a clear status.
+// status. The set-up clears the status, a caller that gets one from a checked
+// step hands it to TakeReportedConditions, and the coefficient conversion
+// returns with a clear status.
 //
-//   checked::StoreToDouble(1e400, y)  -> EOverflow, y unchanged
-//   checked::StoreToDouble(1e-400, y) -> no error, y = 0 (underflow is silent)
-//   checked::RoundToInt64(2^63, k)    -> EInvalidOp, k unchanged
+//   checked::StoreToDouble(1e400, y)  -> fp::kOverflow, y unchanged
+//   checked::StoreToDouble(1e-400, y) -> 0, y = 0 (underflow is silent)
+//   checked::RoundToInt64(2^63, k)    -> fp::kInvalid, k unchanged
+//   TakeReportedConditions(fp::kOverflow) -> EOverflow, after the set-up
 #pragma once
 
 #include "extended/extended.h"
@@ -66,24 +68,26 @@ namespace checked {
 // of the operations of its step, provided none of them turns an infinity or a
 // NaN back into a finite value (as x / inf would); the calculation has no such
 // operation. Each writes its destination only when it reports nothing, so a
-// failing step stores nothing.
-[[nodiscard]] inline std::optional<ErrorKind> StoreToDouble(Extended a, double& destination) {
+// failing step stores nothing. They call nothing: with a call on the failing
+// path, GCC kept the calculation's extended values in memory instead of on
+// the x87 register stack, which cost a tenth of the whole calculation.
+[[nodiscard]] inline unsigned StoreToDouble(Extended a, double& destination) {
     const double d = roots::StoreToDouble(a);
     constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ULL;
-    if ((__builtin_bit_cast(std::uint64_t, d) & kExponentMask) == kExponentMask) {
-        if (const std::optional<ErrorKind> error = TakeReportedConditions(Status())) return error;
+    if ((__builtin_bit_cast(std::uint64_t, d) & kExponentMask) == kExponentMask) [[unlikely]] {
+        if (const unsigned reported = Status() & kReportedConditions) return reported;
     }
     destination = d;
-    return std::nullopt;
+    return 0;
 }
 
-[[nodiscard]] inline std::optional<ErrorKind> RoundToInt64(Extended a, std::int64_t& destination) {
+[[nodiscard]] inline unsigned RoundToInt64(Extended a, std::int64_t& destination) {
     const std::int64_t i = roots::RoundToInt64(a);
-    if (i == INT64_MIN) {
-        if (const std::optional<ErrorKind> error = TakeReportedConditions(Status())) return error;
+    if (i == INT64_MIN) [[unlikely]] {
+        if (const unsigned reported = Status() & kReportedConditions) return reported;
     }
     destination = i;
-    return std::nullopt;
+    return 0;
 }
 
 }  // namespace checked

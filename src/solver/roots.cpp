@@ -9,7 +9,9 @@
 namespace roots {
 namespace {
 
-Outcome Failure(ErrorKind kind, std::string message, std::uint8_t written, double d = 0) {
+// The outcomes of failures are built out of line, away from the registers of
+// the calculation.
+[[gnu::cold, gnu::noinline]] Outcome Failure(ErrorKind kind, std::string message, std::uint8_t written, double d = 0) {
     Outcome outcome;
     outcome.status = Outcome::Status::Error;
     outcome.kind = kind;
@@ -19,8 +21,18 @@ Outcome Failure(ErrorKind kind, std::string message, std::uint8_t written, doubl
     return outcome;
 }
 
-Outcome ArithmeticFailure(ErrorKind kind, std::uint8_t written, double d = 0) {
+[[gnu::cold, gnu::noinline]] Outcome ArithmeticFailure(unsigned reported, std::uint8_t written, double d = 0) {
+    const ErrorKind kind = *TakeReportedConditions(reported);
     return Failure(kind, std::string(ArithmeticErrorMessage(kind)), written, d);
+}
+
+Outcome NoRoots(double d) {
+    Outcome outcome;
+    outcome.status = Outcome::Status::NoRoots;
+    outcome.text = kNoRootsMessage;
+    outcome.d = d;
+    outcome.written = 4;
+    return outcome;
 }
 
 }  // namespace
@@ -37,7 +49,8 @@ Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_v
     for (std::uint8_t i = 0; i < 3; ++i) {
         const std::optional<Extended> v = CoefficientTextToNumber(texts[i], separator);
         if (!v) return Failure(ErrorKind::EConvertError, ConvertErrorMessage(texts[i]), i);
-        if (const auto error = checked::StoreToDouble(*v, *coefficients[i])) return ArithmeticFailure(*error, i);
+        if (const unsigned reported = checked::StoreToDouble(*v, *coefficients[i]))
+            return ArithmeticFailure(reported, i);
     }
     const Extended a = FromDouble(values.a);
     const Extended b = FromDouble(values.b);
@@ -45,40 +58,37 @@ Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_v
 
     // 2. Discriminant; 4·a is exact.
     double d = 0;
-    if (const auto error = checked::StoreToDouble(Sub(Mul(b, b), Mul(Mul(FromInt64(4), a), c)), d))
-        return ArithmeticFailure(*error, 3);
+    if (const unsigned reported = checked::StoreToDouble(Sub(Mul(b, b), Mul(Mul(FromInt64(4), a), c)), d))
+        return ArithmeticFailure(reported, 3);
 
     // 3. Negative zero is not below zero.
-    Outcome outcome;
-    outcome.d = d;
-    outcome.written = 4;
-    if (d < 0) {
-        outcome.status = Outcome::Status::NoRoots;
-        outcome.text = kNoRootsMessage;
-        return outcome;
-    }
+    if (d < 0) return NoRoots(d);
 
     // 4-5. First root; 2·a is exact, and zero when a is (0/0 or division by zero).
     const Extended r = Sqrt(FromDouble(d));
     const Extended q = Mul(FromInt64(2), a);
-    if (const auto error = checked::StoreToDouble(Div(Sub(r, b), q), values.x1)) return ArithmeticFailure(*error, 4, d);
+    if (const unsigned reported = checked::StoreToDouble(Div(Sub(r, b), q), values.x1))
+        return ArithmeticFailure(reported, 4, d);
 
     // 6-8. Four decimals: the tie rule applies to the scaled value as a double.
     // Storing k and k / 10000 is exact and cannot fail.
     const Extended scale = FromInt64(10000);
-    if (const auto error = checked::StoreToDouble(Mul(FromDouble(values.x1), scale), values.x1))
-        return ArithmeticFailure(*error, 5, d);
+    if (const unsigned reported = checked::StoreToDouble(Mul(FromDouble(values.x1), scale), values.x1))
+        return ArithmeticFailure(reported, 5, d);
     std::int64_t k = 0;
-    if (const auto error = checked::RoundToInt64(FromDouble(values.x1), k)) return ArithmeticFailure(*error, 5, d);
+    if (const unsigned reported = checked::RoundToInt64(FromDouble(values.x1), k))
+        return ArithmeticFailure(reported, 5, d);
     values.x1 = StoreToDouble(FromInt64(k));
     values.x1 = StoreToDouble(Div(FromDouble(values.x1), scale));
 
     // 9. Second root. Taking the square root of d again gives r once more.
-    if (const auto error = checked::StoreToDouble(Div(Sub(Negate(b), r), q), values.x2))
-        return ArithmeticFailure(*error, 5, d);
-    outcome.written = 6;
+    if (const unsigned reported = checked::StoreToDouble(Div(Sub(Negate(b), r), q), values.x2))
+        return ArithmeticFailure(reported, 5, d);
 
     // 10-11. The texts, all with the same separator.
+    Outcome outcome;
+    outcome.d = d;
+    outcome.written = 6;
     std::string& text = outcome.text;
     text.reserve(kDiscriminantLabel.size() + kFirstRootLabel.size() + kSecondRootLabel.size() + 2 +
                  3 * kMaxDisplayTextLength);

@@ -28,7 +28,7 @@ std::string CurrentErrorMessage() {
 }  // namespace
 
 void RaiseIfError(Outcome& outcome) {
-    if (outcome.status == Outcome::Status::Error) throw CalculationError(outcome.kind, std::move(outcome.text));
+    if (outcome.status == Outcome::Status::Error) throw CalculationError(std::move(outcome.text));
 }
 
 void SetErrorDisplay(ErrorDisplay display) { installedDisplay = display; }

@@ -19,16 +19,15 @@
 
 namespace roots::ui {
 
-// An error outcome of the calculation, raised in a handler.
+// An error outcome of the calculation, raised in a handler; the error box
+// shows its message and never names the kind.
 class CalculationError : public std::exception {
 public:
-    CalculationError(ErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
-    ErrorKind Kind() const noexcept { return kind_; }
+    explicit CalculationError(std::string message) : message_(std::move(message)) {}
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
-    ErrorKind kind_;
     std::string message_;
 };
 

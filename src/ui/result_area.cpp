@@ -1,6 +1,6 @@
 #include "ui/result_area.h"
 
-#include "ui/result_area_layout.h"
+#include "textlayout/result_area_layout.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -74,6 +74,11 @@ QAccessibleInterface* ResultAreaAccessibleFactory(const QString& className, QObj
 
 }  // namespace
 
+TextMeasure FontTextMeasure(const QFontMetrics& metrics) {
+    return {[metrics](std::u16string_view text) { return metrics.horizontalAdvance(QtView(text).toString()); },
+            8 * metrics.averageCharWidth()};
+}
+
 ResultArea::ResultArea(QWidget* parent) : QWidget(parent) {
     // The whole area is painted on every repaint, so Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -103,20 +108,18 @@ void ResultArea::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(palette().color(QPalette::WindowText));
 
     const QFontMetrics metrics(font());
-    const TextMeasure measure{
-        [&metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); },
-        8 * metrics.averageCharWidth()};
+    const TextMeasure measure = FontTextMeasure(metrics);
     const int lineHeight = metrics.height();
     int top = 0;
-    for (const ResultLine& line : ResultAreaLayout(caption_, width(), measure)) {
+    for (const ResultLine& line : ResultAreaLayout(Utf16View(caption_), width(), measure)) {
         if (top >= height()) break;
         const int baseline = top + metrics.ascent();
         for (const TextRun& run : SplitAtTabStops(line.text, measure)) {
-            painter.drawText(run.x, baseline, run.text);
+            painter.drawText(run.x, baseline, QString::fromStdU16String(run.text));
         }
-        for (const qsizetype position : line.underlined) {
-            const int left = LineWidth(QStringView(line.text).first(position), measure);
-            const int right = left + metrics.horizontalAdvance(line.text[position]);
+        for (const std::size_t position : line.underlined) {
+            const int left = LineWidth(std::u16string_view(line.text).substr(0, position), measure);
+            const int right = left + metrics.horizontalAdvance(QChar(line.text[position]));
             const int y = baseline + metrics.underlinePos();
             painter.drawLine(left, y, right - 1, y);
         }

@@ -8,10 +8,24 @@
 // as the text replaced.
 #pragma once
 
+#include "textlayout/result_area_layout.h"
+
+#include <QFontMetrics>
 #include <QString>
+#include <QStringView>
 #include <QWidget>
 
+#include <string_view>
+
 namespace roots::ui {
+
+// The layout's UTF-16 texts are Qt's: views, no copies.
+inline std::u16string_view Utf16View(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
+inline QStringView QtView(std::u16string_view text) { return {text.data(), static_cast<qsizetype>(text.size())}; }
+
+// The layout's measure for a font: its advances, tab stops every eight
+// average character widths.
+TextMeasure FontTextMeasure(const QFontMetrics& metrics);
 
 class ResultArea : public QWidget {
     Q_OBJECT

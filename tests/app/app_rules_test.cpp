@@ -1,5 +1,6 @@
 // The application's text rules: the title from the executable's path, and the
-// full stop the error box puts after a message.
+// error box's text for a UTF-8 message (the full stop rule itself is the
+// core's, tested with ErrorDisplayText).
 #include "app/application_title.h"
 #include "app/error_display.h"
 
@@ -37,19 +38,10 @@ private slots:
     void fullStop_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Floating point overflow" << "Floating point overflow.";
         QTest::newRow("conversion message") << "'1,5' is not a valid floating point value"
                                             << "'1,5' is not a valid floating point value.";
-        QTest::newRow("digit") << "error 42" << "error 42.";
-        QTest::newRow("Cyrillic letter") << "Ошибка" << "Ошибка.";
+        QTest::newRow("Cyrillic letter, decoded from UTF-8") << "Ошибка" << "Ошибка.";
         QTest::newRow("full stop: none added") << "Done." << "Done.";
-        QTest::newRow("closing parenthesis (41)") << "failed (x)" << "failed (x)";
-        QTest::newRow("minus (45)") << "x -" << "x -";
-        QTest::newRow("exclamation mark (33)") << "Stop!" << "Stop!";
-        QTest::newRow("space (32)") << "trailing " << "trailing ";
-        QTest::newRow("control character (10)") << "line\n" << "line\n";
-        QTest::newRow("slash (47) is above 46") << "path/" << "path/.";
-        QTest::newRow("question mark (63)") << "why?" << "why?.";
         QTest::newRow("empty stays empty") << "" << "";
     }
     void fullStop() {

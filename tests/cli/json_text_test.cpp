@@ -1,5 +1,7 @@
 #include "cli/json_text.h"
 
+#include "support/json_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -51,34 +53,8 @@ TEST(AppendJsonString, AppendsToWhatIsThere) {
     EXPECT_EQ(out, "{\"text\":\"a\"");
 }
 
-// The well-formed sequences by their definition: the code point the bits
-// encode must need exactly this length, and be a scalar value.
-std::size_t ReferenceUtf8Length(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
-    if (b(0) < 0x80) return 1;
-    std::size_t length;
-    std::uint32_t cp;
-    if ((b(0) & 0xE0) == 0xC0) {
-        length = 2;
-        cp = b(0) & 0x1F;
-    } else if ((b(0) & 0xF0) == 0xE0) {
-        length = 3;
-        cp = b(0) & 0x0F;
-    } else if ((b(0) & 0xF8) == 0xF0) {
-        length = 4;
-        cp = b(0) & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
+// The reference: the table of well-formed sequences.
+std::size_t ReferenceUtf8Length(std::string_view s) { return testing::Utf8SequenceLength(s, 0); }
 
 TEST(WellFormedUtf8Length, AgreesWithTheDefinitionForEveryLeadAndSecondByte) {
     // The third and fourth bytes only need to be continuations; try one that
@@ -98,47 +74,6 @@ TEST(WellFormedUtf8Length, AgreesWithTheDefinitionForEveryLeadAndSecondByte) {
     }
 }
 
-// A strict reader for the strings AppendJsonString writes: JSON syntax, raw
-// parts well-formed UTF-8 with no control characters, and \udc80..\udcff read
-// back as the byte they stand for. Empty when the text is not such a string.
-std::optional<std::string> ReadBack(std::string_view json) {
-    if (json.size() < 2 || json.front() != '"' || json.back() != '"') return std::nullopt;
-    json = json.substr(1, json.size() - 2);
-    std::string bytes;
-    std::size_t i = 0;
-    while (i < json.size()) {
-        const unsigned char ch = static_cast<unsigned char>(json[i]);
-        if (ch == '"' || ch < 0x20) return std::nullopt;
-        if (ch != '\\') {
-            const std::size_t length = ReferenceUtf8Length(json.substr(i));
-            if (length == 0) return std::nullopt;
-            bytes.append(json.substr(i, length));
-            i += length;
-            continue;
-        }
-        if (i + 1 >= json.size()) return std::nullopt;
-        const char e = json[i + 1];
-        const std::string_view simple = "\"\\/bfnrt";
-        const std::string_view meaning = "\"\\/\b\f\n\r\t";
-        if (const std::size_t k = simple.find(e); k != std::string_view::npos) {
-            bytes += meaning[k];
-            i += 2;
-            continue;
-        }
-        if (e != 'u' || i + 6 > json.size()) return std::nullopt;
-        const unsigned value = static_cast<unsigned>(std::stoul(std::string(json.substr(i + 2, 4)), nullptr, 16));
-        if (value < 0x20) {
-            bytes += static_cast<char>(value);
-        } else if (value >= 0xDC80 && value <= 0xDCFF) {
-            bytes += static_cast<char>(value - 0xDC00);
-        } else {
-            return std::nullopt;  // the writer uses no other \u escapes
-        }
-        i += 6;
-    }
-    return bytes;
-}
-
 TEST(AppendJsonString, RandomBytesGiveValidJsonThatRestoresThem) {
     // Biased towards the bytes that matter: controls, quotes, backslashes,
     // lead and continuation bytes, and real UTF-8 sequences.
@@ -151,7 +86,7 @@ TEST(AppendJsonString, RandomBytesGiveValidJsonThatRestoresThem) {
         std::string bytes;
         for (int k = length(random); k > 0; --k) bytes += pieces[pick(random)];
         const std::string json = Json(bytes);
-        const std::optional<std::string> back = ReadBack(json);
+        const std::optional<std::string> back = testing::ReadJsonString(json);
         ASSERT_TRUE(back.has_value()) << json;
         ASSERT_EQ(*back, bytes) << json;
     }

@@ -17,7 +17,17 @@ const std::string kNoRoots = "Для данных начальных значе�
 const std::string kInitialResult = "Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343";
 
 ProcessResult Cli(const Args& args, const ProcessOptions& options = {}) {
+#ifdef ROOTS_CLI_EMULATOR
+    // A cross build: roots-cli is a program of the target, like this test.
+    Args command{ROOTS_CLI_EMULATOR};
+    const std::string emulator = command.front();
+    command.erase(command.begin());
+    command.push_back(ROOTS_CLI_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProcess(emulator, command, options);
+#else
     return RunProcess(ROOTS_CLI_PATH, args, options);
+#endif
 }
 
 ProcessOptions WithInput(std::string_view input) {

@@ -4,6 +4,7 @@
 
 #include "numtext/power_of_ten.h"
 #include "solver/arithmetic_mode.h"
+#include "support/arithmetic_mode_fixture.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,7 @@ Bits Converted(const std::string& text, char separator) {
 
 bool Rejected(const std::string& text, char separator) { return !CoefficientTextToNumber(text, separator); }
 
-class CoefficientTextTest : public ::testing::Test {
-protected:
-    void SetUp() override { FloatingPointSetup(); }
-    void TearDown() override { FloatingPointSetup(); }
-};
+using CoefficientTextTest = testing::ArithmeticModeTest;
 
 struct AcceptedCase {
     std::string text;

@@ -4,12 +4,14 @@
 
 #include "numtext/coefficient_text.h"
 #include "solver/arithmetic_mode.h"
+#include "support/arithmetic_mode_fixture.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -23,12 +25,9 @@ namespace {
 
 using testing::DoubleFromBits;
 
-class DisplayTextTest : public ::testing::Test {
-protected:
-    void SetUp() override { FloatingPointSetup(); }
-};
+using DisplayTextTest = testing::ArithmeticModeTest;
 
-std::string Text(double d, char separator = '.') { return NumberToDisplayText(FromDouble(d), separator); }
+std::string Text(double d, char separator = '.') { return NumberToDisplayText(d, separator); }
 
 struct DisplayCase {
     double value;
@@ -112,24 +111,6 @@ TEST_F(DisplayTextTest, ScientificTextsNeverStartWithZero) {
     }
 }
 
-TEST_F(DisplayTextTest, ExtendedValuesBeyondTheDoubleRange) {
-    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("1e4932", '.').value(), '.'), "1E4932");
-    EXPECT_EQ(NumberToDisplayText(CoefficientTextToNumber("-1e-4900", '.').value(), '.'), "-1E-4900");
-    EXPECT_EQ(NumberToDisplayText(Extended::FromBits(0x0000, 0x0000000663278E62ULL), '.'), "0")
-        << "extended denormals show as zero";
-    EXPECT_EQ(NumberToDisplayText(Extended::FromBits(0x4000, 0x4000000000000000ULL), '.'), "NAN")
-        << "an unnormal is no number";
-}
-
-TEST_F(DisplayTextTest, DoublesAndTheirExtendedWideningGiveTheSameText) {
-    std::mt19937_64 random(7);
-    std::vector<double> values = {0.0, -0.0, DoubleFromBits(1), DBL_MIN, DBL_MAX, std::ldexp(1.0, -681)};
-    for (int i = 0; i < 100000; ++i) values.push_back(DoubleFromBits(random()));
-    for (int i = 0; i < 1000; ++i) values.push_back(DoubleFromBits(random() % (std::uint64_t{1} << 52)));
-    for (const double d : values)
-        ASSERT_EQ(NumberToDisplayText(d, '.'), NumberToDisplayText(FromDouble(d), '.')) << d;
-}
-
 TEST_F(DisplayTextTest, LeavesTheControlWordAlone) {
     SetControlWord(kArithmeticModeControlWord);
     (void)Text(6.771520429905995e141);
@@ -163,6 +144,163 @@ TEST_F(DisplayTextTest, AgreesWithCorrectRoundingToOneUnit) {
     }
     EXPECT_GT(differing, 0) << "the procedure is not correct rounding; some must differ";
     EXPECT_LT(differing, 200000 / 100);
+}
+
+
+// ---- The exponent estimate, against exact decimal exponents ----
+
+// The decimal exponent E of v > 0, 10^(E-1) <= v < 10^E, the one a
+// DecimalForm carries, worked out in big integers.
+
+// A natural number in 32-bit limbs, least significant first.
+class BigNat {
+public:
+    explicit BigNat(std::uint64_t v) : limbs_{static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)} {}
+    void MulSmall(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs_) {
+            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+            limb = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    }
+    void ShiftLeft(int bits) {
+        for (; bits >= 16; bits -= 16) MulSmall(1u << 16);
+        if (bits > 0) MulSmall(1u << bits);
+    }
+    friend int Compare(BigNat a, BigNat b) {
+        a.Trim();
+        b.Trim();
+        if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+        for (std::size_t i = a.limbs_.size(); i-- > 0;)
+            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+        return 0;
+    }
+
+private:
+    void Trim() {
+        while (limbs_.size() > 1 && limbs_.back() == 0) limbs_.pop_back();
+    }
+    std::vector<std::uint32_t> limbs_;
+};
+
+// The sign of m·2^q - 10^k, with 10^k = 2^k·5^k.
+int CompareWithPowerOfTen(std::uint64_t m, int q, int k) {
+    BigNat left(m), right(1);
+    for (int i = 0; i < (k < 0 ? -k : k); ++i) (k < 0 ? left : right).MulSmall(5);
+    if (q - k >= 0)
+        left.ShiftLeft(q - k);
+    else
+        right.ShiftLeft(k - q);
+    return Compare(left, right);
+}
+
+int DecimalExponentOf(double v, int guess) {
+    int q = 0;
+    const double fraction = std::frexp(v, &q);  // v = fraction · 2^q, fraction in [0.5, 1)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64 - 11));
+    q -= 64 - 11;
+    int e = guess;
+    while (CompareWithPowerOfTen(m, q, e) >= 0) ++e;
+    while (CompareWithPowerOfTen(m, q, e - 1) < 0) --e;
+    return e;
+}
+
+// digits[n]: how many decimal digits 2^n has, n = 0 .. count - 1.
+std::vector<int> DigitCountsOfPowersOfTwo(int count) {
+    std::vector<std::uint32_t> limbs{1};  // 2^n in base 10^9
+    std::vector<int> digits;
+    for (int n = 0; n < count; ++n) {
+        int top = 0;
+        for (std::uint32_t t = limbs.back(); t != 0; t /= 10) ++top;
+        digits.push_back(static_cast<int>(limbs.size() - 1) * 9 + top);
+        std::uint32_t carry = 0;
+        for (std::uint32_t& limb : limbs) {
+            const std::uint32_t doubled = limb * 2 + carry;
+            limb = doubled % 1'000'000'000;
+            carry = doubled / 1'000'000'000;
+        }
+        if (carry != 0) limbs.push_back(carry);
+    }
+    return digits;
+}
+
+// The exponents of the values of one binade [2^e2, 2^(e2+1)): of 2^e2, and
+// of the largest value below 2^(e2+1).
+struct BinadeExponents {
+    int lowest, highest;
+};
+
+class ExponentEstimateTest : public ::testing::Test {
+protected:
+    static constexpr int kLowestE2 = -16445;  // the smallest extended denormal
+    static constexpr int kHighestE2 = 16383;
+
+    static BinadeExponents Exact(int e2) {
+        static const std::vector<int> digits = DigitCountsOfPowersOfTwo(-kLowestE2 + 2);
+        // 2^e has the exponent digits(e) for e >= 0; 10^-digits(n) < 2^-n <
+        // 10^(1-digits(n)) for n > 0, since no 2^n with n > 0 is a power of ten.
+        const auto exponentOfPowerOfTwo = [](int e) {
+            return e >= 0 ? digits[static_cast<std::size_t>(e)] : 1 - digits[static_cast<std::size_t>(-e)];
+        };
+        // Below 2^(e2+1) the exponent is that of 2^(e2+1), except below 1 = 10^0.
+        return {exponentOfPowerOfTwo(e2), exponentOfPowerOfTwo(e2 + 1) - (e2 + 1 == 0 ? 1 : 0)};
+    }
+};
+
+TEST_F(ExponentEstimateTest, IsWithinOneOfEveryValueOfEveryBinadeOfTheExtendedRange) {
+    int tooHigh = 0, tooLow = 0;
+    for (int e2 = kLowestE2; e2 <= kHighestE2; ++e2) {
+        const BinadeExponents exact = Exact(e2);
+        const int estimate = EstimateDecimalExponent(e2);
+        ASSERT_LE(exact.highest - exact.lowest, 1) << "2^" << e2 << ": a binade spans at most one power of ten";
+        ASSERT_LE(estimate, exact.lowest + 1) << "2^" << e2 << ": " << estimate << ", exact " << exact.lowest;
+        ASSERT_GE(estimate, exact.highest - 1) << "2^" << e2 << ": " << estimate << ", exact up to " << exact.highest;
+        tooHigh += estimate > exact.lowest;
+        tooLow += estimate < exact.highest;
+    }
+    // Both corrections are needed somewhere, so the next test has work to do.
+    EXPECT_GT(tooHigh, 0);
+    EXPECT_GT(tooLow, 0);
+}
+
+// Every double binade where the estimate is one off for some of its values:
+// at both ends and next to the power of ten inside it, the decomposition has
+// a first digit that is not 0 and the exact exponent (one more only when the
+// 15 digits round up to the next power of ten, "1"), and the scaled value
+// fitted the 64-bit integers, 2^(e2+1) · 10^(18 - estimate) <= 2^63.
+TEST_F(ExponentEstimateTest, TheDecompositionCorrectsEveryOffByOneOfTheDoubles) {
+    FloatingPointSetup();
+    int corrected = 0;
+    for (int e2 = -1074; e2 <= 1023; ++e2) {
+        const BinadeExponents exact = Exact(e2);
+        const int estimate = EstimateDecimalExponent(e2);
+        ASSERT_LE(CompareWithPowerOfTen(1, e2 + 1 - 63, estimate - 18), 0) << "2^" << e2 << ": the scaled value overflows";
+        if (estimate == exact.lowest && estimate == exact.highest) continue;
+        ++corrected;
+
+        const double lowest = std::ldexp(1.0, e2);
+        const double highest = e2 == 1023 ? DBL_MAX : std::nextafter(std::ldexp(1.0, e2 + 1), 0.0);
+        std::vector<double> values = {lowest, highest};
+        if (exact.highest > exact.lowest) {
+            // 10^lowest lies inside the binade: the doubles around it.
+            const double power = std::strtod(("1e" + std::to_string(exact.lowest)).c_str(), nullptr);
+            for (const double v : {std::nextafter(power, 0.0), power, std::nextafter(power, HUGE_VAL)})
+                if (v >= lowest && v <= highest) values.push_back(v);
+        }
+        for (const double v : values) {
+            const int expected = DecimalExponentOf(v, estimate);
+            const DecimalForm form = DecomposeForDisplay(v);
+            const std::string digits(form.digits, form.digitCount);
+            ASSERT_FALSE(digits.empty()) << v;
+            EXPECT_NE(digits.front(), '0') << v << " (2^" << e2 << ")";
+            const bool roundedUp = form.exponent == expected + 1 && digits == "1";
+            EXPECT_TRUE(form.exponent == expected || roundedUp)
+                << v << " (2^" << e2 << "): exponent " << form.exponent << ", exact " << expected << ", estimate " << estimate;
+        }
+    }
+    EXPECT_GT(corrected, 0);
 }
 
 }  // namespace

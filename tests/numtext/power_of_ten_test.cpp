@@ -2,6 +2,7 @@
 #include "numtext/power_of_ten.h"
 
 #include "solver/arithmetic_mode.h"
+#include "support/arithmetic_mode_fixture.h"
 #include "support/extended_bits.h"
 
 #include <gtest/gtest.h>
@@ -65,10 +66,7 @@ TEST(PowerOfTenTables, KnownEntries) {
     EXPECT_EQ(Entry(kCoarsePowers[8]), (Bits{0x7BCA, 0xAE3511626ED559F0ULL}));
 }
 
-class ScaleByPowerOfTenTest : public ::testing::Test {
-protected:
-    void SetUp() override { FloatingPointSetup(); }
-};
+using ScaleByPowerOfTenTest = testing::ArithmeticModeTest;
 
 TEST_F(ScaleByPowerOfTenTest, StepsAreRoundedSeparatelyInTableOrder) {
     const Extended twelve = FromInt64(12);
@@ -89,11 +87,11 @@ TEST_F(ScaleByPowerOfTenTest, TheBoundsGiveFixedResultsWithoutConditions) {
     EXPECT_EQ(BitsOf(ScaleByPowerOfTen(FromInt64(-3), -5120)), (Bits{0, 0}));
     EXPECT_EQ(Status(), 0u);
     // 10^5119 is still reachable: 9 coarse, 15 middle and 31 fine.
-    EXPECT_TRUE(ScaleByPowerOfTen(FromInt64(1), 5119).IsInfinite());
+    EXPECT_EQ(BitsOf(ScaleByPowerOfTen(FromInt64(1), 5119)), (Bits{0x7FFF, 0x8000000000000000ULL}));
     EXPECT_TRUE(Status() & fp::kOverflow);
     ClearStatus();
     const Extended back = ScaleByPowerOfTen(ScaleByPowerOfTen(FromInt64(1), -5119), 5119);
-    EXPECT_EQ(back.ExponentField(), 0u) << "10^-5119 underflows to zero";
+    EXPECT_EQ(back.SignAndExponent() & 0x7FFF, 0) << "10^-5119 underflows to zero";
 }
 
 }  // namespace

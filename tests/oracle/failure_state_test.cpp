@@ -9,6 +9,7 @@
 
 #include "solver/arithmetic_mode.h"
 #include "solver/roots.h"
+#include "support/arithmetic_mode_fixture.h"
 #include "support/oracle_outcome.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace roots::oracle {
@@ -55,61 +57,81 @@ std::vector<std::uint64_t> BitsOf(const RootValues& v) {
             std::bit_cast<std::uint64_t>(v.x1), std::bit_cast<std::uint64_t>(v.x2)};
 }
 
-// One row of the failure table per case, with the values the row says the
-// failing step has written.
+// The failure table: one row per way a calculation fails, with how many of
+// a, b, c, d, x1 the failing step leaves stored (the product's count; x1
+// counts from its first store).
 struct FailureRow {
     const char *a, *b, *c;
     Outcome outcome;
-    unsigned written;  // bit i: RootValues field i
+    std::uint8_t stored;
     const char* step;
 };
 
-constexpr unsigned kA = 1, kB = 2, kC = 4, kX1 = 8;
-
 const std::vector<FailureRow>& FailureRows() {
     static const std::vector<FailureRow> rows = {
-        {"1,5", "1", "1", Outcome::kConvertError, 0, "step 1, Edit1 not a number"},
+        {"x", "1", "1", Outcome::kConvertError, 0, "step 1, Edit1 not a number"},
+        {"1,5", "1", "1", Outcome::kConvertError, 0, "step 1, Edit1 with the wrong separator"},
         {"1e309", "1", "1", Outcome::kOverflow, 0, "step 1, a beyond the double range"},
-        {"1", "x", "1", Outcome::kConvertError, kA, "step 1, Edit2 not a number"},
-        {"1e-400", "x", "1", Outcome::kConvertError, kA, "step 1, Edit2, after a store that underflowed"},
-        {"1", "-1e4932", "1", Outcome::kOverflow, kA, "step 1, b beyond the double range"},
-        {"1", "2", "1e4933", Outcome::kConvertError, kA | kB, "step 1, Edit3 overflows the extended range"},
-        {"1", "2", "-1e309", Outcome::kOverflow, kA | kB, "step 1, c beyond the double range"},
-        {"1", "1.35e154", "0", Outcome::kOverflow, kA | kB | kC, "step 2, d too large"},
-        {"-1e200", "0", "1e200", Outcome::kOverflow, kA | kB | kC, "step 2, d too large and positive"},
-        {"1e200", "0", "1e200", Outcome::kOverflow, kA | kB | kC, "step 2, d too large and negative"},
-        {"0", "5", "3", Outcome::kInvalidOp, kA | kB | kC, "step 5, 0/0"},
-        {"-0", "0", "-3", Outcome::kInvalidOp, kA | kB | kC, "step 5, 0/0 with signed zeros"},
-        {"0", "-5", "3", Outcome::kZeroDivide, kA | kB | kC, "step 5, x/0"},
-        {"1e-300", "-1e10", "1", Outcome::kOverflow, kA | kB | kC, "step 5, the first root too large"},
-        {"1e-295", "-1e10", "1", Outcome::kOverflow, kA | kB | kC | kX1, "step 6, the scaled root too large"},
-        {"1e-290", "-1e10", "1", Outcome::kInvalidOp, kA | kB | kC | kX1, "step 7, beyond the 64-bit integers"},
-        {"-1", "-1e15", "0", Outcome::kInvalidOp, kA | kB | kC | kX1, "step 7, below -2^63"},
-        {"1e-300", "1e10", "1", Outcome::kOverflow, kA | kB | kC | kX1, "step 9, the second root too large"},
+        {"1e4932", "1", "1", Outcome::kOverflow, 0, "step 1, a beyond the double range, inside extended"},
+        {"1", "x", "1", Outcome::kConvertError, 1, "step 1, Edit2 not a number"},
+        {"1", "b?", "c?", Outcome::kConvertError, 1, "step 1, only the first bad text is reported"},
+        {"1e-400", "x", "1", Outcome::kConvertError, 1, "step 1, Edit2, after a store that underflowed"},
+        {"1", "-1e4932", "1", Outcome::kOverflow, 1, "step 1, b beyond the double range"},
+        {"1", "2", "1e4933", Outcome::kConvertError, 2, "step 1, Edit3 overflows the extended range"},
+        {"1", "2", "-1e309", Outcome::kOverflow, 2, "step 1, c beyond the double range"},
+        {"1", "1.35e154", "0", Outcome::kOverflow, 3, "step 2, d too large"},
+        {"-1e200", "0", "1e200", Outcome::kOverflow, 3, "step 2, d too large and positive"},
+        {"1e200", "0", "1e200", Outcome::kOverflow, 3, "step 2, d too large and negative: before the sign test"},
+        {"0", "5", "3", Outcome::kInvalidOp, 4, "step 5, a = 0 and sqrt(d) = b: 0/0"},
+        {"0", "1.5", "3", Outcome::kInvalidOp, 4, "step 5, 0/0: 1.5 squared is exact"},
+        {"0", "0", "3", Outcome::kInvalidOp, 4, "step 5, 0/0"},
+        {"-0", "-0", "3", Outcome::kInvalidOp, 4, "step 5, 0/0 with signed zeros"},
+        {"1e-400", "1", "1", Outcome::kInvalidOp, 4, "step 5, 0/0: a stored as 0"},
+        {"0", "-5", "3", Outcome::kZeroDivide, 4, "step 5, x/0: for a negative b sqrt(d) - b is not 0"},
+        {"0", "0.1", "3", Outcome::kZeroDivide, 4, "step 5, x/0: ext(sqrt(ext(0.1^2))) differs from 0.1"},
+        {"1e-400", "-5", "1", Outcome::kZeroDivide, 4, "step 5, x/0: a stored as 0"},
+        {"1e-300", "-1e10", "1", Outcome::kOverflow, 4, "step 5, the first root too large"},
+        {"1e-295", "-1e10", "1", Outcome::kOverflow, 5, "step 6, the scaled root too large"},
+        {"1e-290", "-1e10", "1", Outcome::kInvalidOp, 5, "step 7, beyond the 64-bit integers"},
+        {"1", "-1e15", "0", Outcome::kInvalidOp, 5, "step 7, the scaled root 1e19"},
+        {"-1", "-1e15", "0", Outcome::kInvalidOp, 5, "step 7, below -2^63"},
+        {"1", "1e154", "0", Outcome::kInvalidOp, 5, "step 7, the first root comes out near -1.57e137"},
+        {"1e-300", "1e10", "1", Outcome::kOverflow, 5, "step 9, the second root too large"},
     };
     return rows;
 }
 
-class FailureStateTest : public ::testing::Test {
-protected:
-    void SetUp() override { FloatingPointSetup(); }
-    void TearDown() override { FloatingPointSetup(); }
-};
+// The oracle's mask of written values (a, b, c, x1, x2) for a count of
+// stored ones (a, b, c, d, x1, x2).
+unsigned WrittenMask(unsigned stored) {
+    constexpr unsigned kStoredFrom[Calculation::kValueCount] = {1, 2, 3, 5, 6};
+    unsigned mask = 0;
+    for (unsigned i = 0; i < Calculation::kValueCount; ++i)
+        if (stored >= kStoredFrom[i]) mask |= 1u << i;
+    return mask;
+}
 
-// The oracle agrees with the table on the kind and on what is written, so
-// the bit comparisons below compare with the right values.
+using FailureStateTest = testing::ArithmeticModeTest;
+
+// The oracle agrees with the table on the kind, on what is written and on
+// the text it quotes, so the comparisons below compare with the right values.
 TEST_F(FailureStateTest, TheOracleFollowsTheFailureTable) {
     for (const FailureRow& row : FailureRows()) {
         const Calculation expected = Solve(row.a, row.b, row.c, '.');
         EXPECT_EQ(expected.outcome, row.outcome) << row.step;
-        EXPECT_EQ(expected.written, row.written) << row.step;
+        EXPECT_EQ(expected.written, WrittenMask(row.stored)) << row.step;
+        EXPECT_EQ(expected.dStored, row.stored >= 4) << row.step;
+        if (row.outcome == Outcome::kConvertError) {
+            EXPECT_EQ(expected.badText, row.stored) << row.step;
+        }
     }
 }
 
 // After each row, from a unit with masked conditions still pending from the
 // calculation before (inexact, underflow and denormal from a result that
 // underflows), and after a calculation whose values the failing one must
-// partly keep.
+// partly keep: the kind, the message, the count of stored values and the
+// discriminant the outcome reports, the values themselves, and the unit.
 TEST_F(FailureStateTest, EveryErrorKindLeavesTheStartUpStateAndTheTablesValues) {
     const char* const before[][3] = {{"1", "10", "3"}, {"1e-200", "0", "1e-200"}, {"1", "1e-160", "0"}};
     for (const auto& previous : before) {
@@ -120,11 +142,17 @@ TEST_F(FailureStateTest, EveryErrorKindLeavesTheStartUpStateAndTheTablesValues) 
             const std::vector<std::uint64_t> kept = BitsOf(values);
 
             const Calculation expected = Solve(row.a, row.b, row.c, '.');
-            const Outcome outcome = OutcomeOf(SolveQuadratic(values, row.a, row.b, row.c, '.'));
+            const roots::Outcome outcome = SolveQuadratic(values, row.a, row.b, row.c, '.');
             const UnitState state = ReadUnitState();
             const std::string what = std::string(row.step) + ", after " + previous[0] + " " + previous[1] + " " + previous[2];
-            EXPECT_EQ(outcome, row.outcome) << what;
+            EXPECT_EQ(OutcomeOf(outcome), row.outcome) << what;
             EXPECT_TRUE(IsStartUpState(state)) << what;
+            const std::string_view texts[] = {row.a, row.b, row.c};
+            EXPECT_EQ(outcome.text, OutcomeMessage(row.outcome, texts[expected.badText])) << what;
+            EXPECT_EQ(outcome.written, row.stored) << what;
+            if (row.stored >= 4) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.d), expected.d) << what;
+            }
 
             const std::vector<std::uint64_t> now = BitsOf(values);
             for (unsigned i = 0; i < Calculation::kValueCount; ++i) {

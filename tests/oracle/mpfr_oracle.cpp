@@ -1,5 +1,11 @@
 #include "oracle/mpfr_oracle.h"
 
+#include "support/mpfr_extended.h"
+
+// 64-bit significands and integers go through MPFR's intmax_t functions
+// (mpfr_set_uj, mpfr_get_uj, mpfr_get_sj; MPFR_USE_INTMAX_T): long has 32
+// bits on 32-bit targets.
+
 #include <mpfr.h>
 
 #include <bit>
@@ -8,8 +14,6 @@
 
 namespace roots::oracle {
 namespace {
-
-static_assert(sizeof(unsigned long) == 8, "the oracle moves 64-bit significands through mpfr_get_ui");
 
 // Extended: the smallest denormal is 2^-16445 = 0.5 · 2^-16444, the largest
 // finite value lies below 2^16384 (MPFR counts exponents for a significand in
@@ -24,9 +28,6 @@ constexpr mpfr_exp_t kOperationEmin = kExtendedEmin - 4;
 // Double: smallest denormal 2^-1074, largest finite below 2^1024.
 constexpr mpfr_exp_t kDoubleEmin = -1073;
 constexpr mpfr_exp_t kDoubleEmax = 1024;
-
-constexpr int kExponentBias = 16383;
-constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
 
 // An MPFR number, by default of the extended precision.
 class Number {
@@ -117,44 +118,11 @@ void Scale(mpfr_ptr v, std::int64_t n) {
     if (m / 512 != 0) step(v, v, t.coarse[m / 512 - 1]);
 }
 
-void SetExt(mpfr_ptr r, Ext80 x) {
-    const bool negative = (x.signAndExponent & 0x8000) != 0;
-    const int field = x.signAndExponent & 0x7FFF;
-    if (field == 0x7FFF) {
-        if ((x.significand << 1) == 0)
-            mpfr_set_inf(r, negative ? -1 : 1);
-        else
-            mpfr_set_nan(r);
-        return;
-    }
-    if (x.significand == 0) {
-        mpfr_set_zero(r, negative ? -1 : 1);
-        return;
-    }
-    // The significand is an integer with the binary point after its top bit;
-    // a denormal has the exponent of the smallest normal.
-    mpfr_set_ui(r, x.significand, MPFR_RNDN);
-    const long shift = (field == 0 ? 1 : field) - kExponentBias - 63;
-    mpfr_mul_2si(r, r, shift, MPFR_RNDN);
-    if (negative) mpfr_neg(r, r, MPFR_RNDN);
-}
+void SetExt(mpfr_ptr r, Ext80 x) { testing::SetExtendedFields(r, x.signAndExponent, x.significand); }
 
 Ext80 GetExt(mpfr_srcptr x) {
-    const std::uint16_t sign = mpfr_signbit(x) ? std::uint16_t{0x8000} : std::uint16_t{0};
-    if (mpfr_nan_p(x)) return {0xFFFF, 0xC000000000000000ULL};
-    if (mpfr_inf_p(x)) return {static_cast<std::uint16_t>(sign | 0x7FFF), kIntegerBit};
-    if (mpfr_zero_p(x)) return {sign, 0};
-    const long e2 = mpfr_get_exp(x) - 1;  // |x| in [2^e2, 2^(e2+1))
-    Number scaled;
-    long field = e2 + kExponentBias;
-    if (field >= 1) {
-        mpfr_mul_2si(scaled, x, 63 - e2, MPFR_RNDN);
-    } else {
-        field = 0;
-        mpfr_mul_2si(scaled, x, kExponentBias - 1 + 63, MPFR_RNDN);
-    }
-    mpfr_abs(scaled, scaled, MPFR_RNDN);
-    return {static_cast<std::uint16_t>(sign | field), mpfr_get_ui(scaled, MPFR_RNDN)};
+    const testing::ExtendedFields fields = testing::ExtendedFieldsOf(x);
+    return {fields.signAndExponent, fields.significand};
 }
 
 // Rounds x to double, with gradual underflow; false on overflow.
@@ -212,6 +180,13 @@ std::string LayOut(bool negative, long exponent, const std::string& digits, char
     return text;
 }
 
+// The sign of x - n, for a 64-bit n.
+int CompareU64(mpfr_srcptr x, std::uint64_t n) {
+    Number m;
+    mpfr_set_uj(m, n, MPFR_RNDN);
+    return mpfr_cmp(x, m);
+}
+
 // X: |v| scaled by 10^(18 - exponent) and rounded to an integer, ties to even.
 void ScaledInteger(Number& x, mpfr_srcptr magnitude, long exponent) {
     mpfr_set(x, magnitude, MPFR_RNDN);
@@ -232,16 +207,16 @@ std::optional<std::string> DisplayFinite(mpfr_srcptr v, char separator) {
     // Where the estimate is one too high the integer has only 17 digits; the
     // program then scales by one more power of ten, so the first digit is
     // never 0.
-    if (mpfr_cmp_ui(x, 100'000'000'000'000'000UL) < 0) ScaledInteger(x, magnitude, --exponent);
-    if (mpfr_cmp_ui(x, 1'000'000'000'000'000'000UL) >= 0) {
+    if (CompareU64(x, 100'000'000'000'000'000ULL) < 0) ScaledInteger(x, magnitude, --exponent);
+    if (CompareU64(x, 1'000'000'000'000'000'000ULL) >= 0) {
         Rounded(x, mpfr_div_ui(x, x, 10, MPFR_RNDN));
         ++exponent;
     }
     mpfr_roundeven(x, x);
-    if (mpfr_cmp_ui(x, 1'000'000'000'000'000'000UL) >= 0) return std::nullopt;
+    if (CompareU64(x, 1'000'000'000'000'000'000ULL) >= 0) return std::nullopt;
 
     char d[19];
-    std::snprintf(d, sizeof d, "%018lu", mpfr_get_ui(x, MPFR_RNDN));
+    std::snprintf(d, sizeof d, "%018llu", static_cast<unsigned long long>(mpfr_get_uj(x, MPFR_RNDN)));
     std::string digits;
     if (d[15] >= '5') {
         // Increment D15; a digit that passes 9 is dropped and the increment
@@ -346,21 +321,6 @@ std::string DisplayDouble(std::uint64_t bits, char separator) {
     return *DisplayFinite(v, separator);  // defined for every double
 }
 
-std::optional<std::string> DisplayExtended(Ext80 v, char separator) {
-    const ExtendedRange range;
-    const int field = v.signAndExponent & 0x7FFF;
-    const bool negative = (v.signAndExponent & 0x8000) != 0;
-    if (field == 0) return LayOut(false, 0, "", separator);  // zeros and denormals
-    if ((v.significand & kIntegerBit) == 0) return std::nullopt;
-    if (field == 0x7FFF) {
-        if (v.significand != kIntegerBit) return "NAN";
-        return negative ? "-INF" : "INF";
-    }
-    Number x;
-    SetExt(x, v);
-    return DisplayFinite(x, separator);
-}
-
 std::optional<std::uint64_t> StoreToDouble(Ext80 v) {
     const ExtendedRange range;
     Number x;
@@ -438,6 +398,8 @@ Calculation Solve(std::string_view textA, std::string_view textB, std::string_vi
     Number d;
     mpfr_set(d, stored, MPFR_RNDN);
     const std::uint64_t dBits = DoubleBits(d);
+    result.dStored = true;
+    result.d = dBits;
 
     // 3. Negative zero is not below zero.
     if (mpfr_sgn(static_cast<mpfr_srcptr>(d)) < 0) {
@@ -477,8 +439,8 @@ Calculation Solve(std::string_view textA, std::string_view textB, std::string_vi
         return result;
     }
     mpfr_roundeven(x1, stored);
-    const long k = mpfr_get_si(x1, MPFR_RNDN);
-    mpfr_set_si(x1, k, MPFR_RNDN);  // an integer has no negative zero
+    const std::intmax_t k = mpfr_get_sj(x1, MPFR_RNDN);
+    mpfr_set_sj(x1, k, MPFR_RNDN);  // an integer has no negative zero
     StoreInto(stored, x1);
     write(Calculation::kX1, stored);
 

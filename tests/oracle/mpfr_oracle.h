@@ -55,11 +55,6 @@ Ext80 PowerOfTen(int k);
 // The display text of a double given by its bits.
 std::string DisplayDouble(std::uint64_t bits, char separator);
 
-// The display text of an extended value; nullopt where the procedure does
-// not define one (an unnormal, or an 18-digit integer of 10^18 or more,
-// which no double reaches).
-std::optional<std::string> DisplayExtended(Ext80 v, char separator);
-
 // Rounds an extended value to double as a store does; nullopt on overflow.
 std::optional<std::uint64_t> StoreToDouble(Ext80 v);
 
@@ -80,6 +75,8 @@ struct Calculation {
     unsigned badText = 0;       // for kConvertError: which text (0, 1, 2)
     unsigned written = 0;       // bit i set: value i was written
     std::uint64_t values[kValueCount] = {};  // the bits last written to each
+    bool dStored = false;       // the discriminant was stored (into a local)
+    std::uint64_t d = 0;        // its bits, when stored
 };
 
 Calculation Solve(std::string_view textA, std::string_view textB, std::string_view textC, char separator);

@@ -58,12 +58,6 @@ TEST(OracleSelfTest, ConversionKnownAnswers) {
     EXPECT_EQ(ToString(tiny.value), ToString(Ext80{0, 0}));
 }
 
-TEST(OracleSelfTest, PowerTablesMatchTheDocumentedFields) {
-    EXPECT_EQ(ToString(PowerOfTen(28)), ToString(Ext80{0x405C, 0x813F3978F8940984ULL}));
-    EXPECT_EQ(ToString(PowerOfTen(480)), ToString(Ext80{0x4639, 0xB83ED8DC0795A262ULL}));
-    EXPECT_EQ(ToString(PowerOfTen(4608)), ToString(Ext80{0x7BCA, 0xAE3511626ED559F0ULL}));
-}
-
 TEST(OracleSelfTest, StoresRoundOnceWithGradualUnderflow) {
     // The tie 398402e-20 goes to the even neighbour.
     EXPECT_EQ(StoreToDouble(Ext80{0x3FCF, 0x8F8A1941EE37B400ULL}), 0x3CF1F143283DC6F6ULL);
@@ -132,35 +126,14 @@ TEST(OracleSelfTest, CalculationKnownAnswers) {
     EXPECT_EQ(Solve("1", "1", "1", '.').outcome, Outcome::kNoRoots);
     EXPECT_EQ(Solve("1e-200", "0", "1e-200", '.').text, "Дискриминант равен 0\rx1= 0\rx2= 0");
 
-    struct ErrorRow {
-        const char *a, *b, *c;
-        Outcome outcome;
-        unsigned written;
-    };
-    constexpr unsigned kABC = 7, kX1 = 8;
-    const std::vector<ErrorRow> rows = {
-        {"1", "1,5", "1", Outcome::kConvertError, 1},
-        {"1e4932", "1", "1", Outcome::kOverflow, 0},
-        {"1e200", "0", "1e200", Outcome::kOverflow, kABC},
-        {"0", "1.5", "3", Outcome::kInvalidOp, kABC},
-        {"0", "0.1", "3", Outcome::kZeroDivide, kABC},
-        {"1e-300", "-1e10", "1", Outcome::kOverflow, kABC},
-        {"1e-295", "-1e10", "1", Outcome::kOverflow, kABC | kX1},
-        {"1e-290", "-1e10", "1", Outcome::kInvalidOp, kABC | kX1},
-        {"1", "1e154", "0", Outcome::kInvalidOp, kABC | kX1},
-        {"1e-300", "1e10", "1", Outcome::kOverflow, kABC | kX1},
-    };
-    for (const ErrorRow& row : rows) {
-        const Calculation c = Solve(row.a, row.b, row.c, '.');
-        EXPECT_EQ(c.outcome, row.outcome) << row.a << " " << row.b << " " << row.c;
-        EXPECT_EQ(c.written, row.written) << row.a << " " << row.b << " " << row.c;
-    }
     // -922337203685477.5808: the scaled root is exactly -2^63, which passes.
     EXPECT_EQ(Solve("-1", "-922337203685477.5808", "0", '.').outcome, Outcome::kRoots);
 }
 
-// The product's tables, entry by entry, against MPFR: multiplying 1 by an
-// entry (and by 10^0) is exact, so the scaling returns the entry itself.
+// The oracle's tables, MPFR's correctly rounded powers of ten, entry by entry
+// against the product's, which tests/numtext checks against the exact powers
+// and the known entries: multiplying 1 by an entry (and by 10^0) is exact, so
+// the scaling returns the entry itself.
 TEST(OracleSelfTest, ProductPowerTablesAreMpfrsPowersOfTen) {
     FloatingPointSetup();
     std::vector<int> powers;

@@ -1,6 +1,6 @@
 // The product against the MPFR oracle over fixed-seed random samples: the
-// coefficient conversion, the power-of-ten scaling, the number display of
-// doubles and of extended values, and whole calculations, each compared bit
+// coefficient conversion, the power-of-ten scaling, the number display, and
+// whole calculations, each compared bit
 // for bit (texts byte for byte, stored values by their bits, error kinds and
 // messages, the values a failing step leaves behind).
 //
@@ -128,18 +128,18 @@ char RandomSeparator(CaseRandom& rng) { return rng.Percent(50) ? '.' : ','; }
 // that the syntax rejects, or an exponent whose digits do not stop in time.
 std::string RandomNumberText(CaseRandom& rng, char separator, std::size_t maxDigits = 40) {
     std::string text;
-    if (rng.Percent(10)) text.append(rng.Below(3) + 1, ' ');
+    if (rng.Percent(10)) text.append(rng.Size(3) + 1, ' ');
     if (const auto s = rng.Below(100); s < 30)
         text += '-';
     else if (s < 40)
         text += '+';
 
-    const std::size_t count = 1 + rng.Below(maxDigits);
+    const std::size_t count = 1 + rng.Size(maxDigits);
     std::string digits;
-    if (rng.Percent(15)) digits.append(rng.Below(count) + 1, '0');
+    if (rng.Percent(15)) digits.append(rng.Size(count) + 1, '0');
     if (digits.size() < count) digits += rng.NonZeroDigit();
     digits += Digits(rng, count - digits.size());
-    const std::size_t integerCount = rng.Percent(20) ? 0 : rng.Below(count + 1);
+    const std::size_t integerCount = rng.Percent(20) ? 0 : rng.Size(count + 1);
     text += digits.substr(0, integerCount);
     if (integerCount < count || rng.Percent(10)) {
         text += separator;
@@ -168,15 +168,15 @@ std::string RandomNumberText(CaseRandom& rng, char separator, std::size_t maxDig
             magnitude = rng.Between(5000, 99999);  // a digit is left after the exponent stops
         }
         if (magnitude >= 0) {
-            if (rng.Percent(10)) text.append(rng.Below(2) + 1, '0');
+            if (rng.Percent(10)) text.append(rng.Size(2) + 1, '0');
             text += std::to_string(magnitude);
         }
     }
-    if (rng.Percent(10)) text.append(rng.Below(3) + 1, ' ');
+    if (rng.Percent(10)) text.append(rng.Size(3) + 1, ' ');
 
     if (rng.Percent(4)) {
         static const std::string kFaults[] = {"\t", "x", ".", ",", " ", "+", "-", "e", "\xC0", std::string(1, '\0'), "5"};
-        text.insert(rng.Below(text.size() + 1), kFaults[rng.Below(std::size(kFaults))]);
+        text.insert(rng.Size(text.size() + 1), kFaults[rng.Size(std::size(kFaults))]);
     }
     return text;
 }
@@ -202,7 +202,7 @@ std::string DecimalText(CaseRandom& rng, char separator, std::size_t significant
 }
 
 std::string GeneralText(CaseRandom& rng, char separator) {
-    return DecimalText(rng, separator, 1 + rng.Below(17), rng.Between(-20, 20), rng.Percent(40));
+    return DecimalText(rng, separator, 1 + rng.Size(17), rng.Between(-20, 20), rng.Percent(40));
 }
 
 // digits · factor, in decimal.
@@ -278,7 +278,7 @@ Triple RandomTriple(CaseRandom& rng, char separator) {
         }
         std::string a = std::string(rng.Percent(50) ? "-" : "") + s.a;
         std::replace(a.begin(), a.end(), '.', separator);
-        std::string c = rng.Percent(80) ? "0" : DecimalText(rng, separator, 1 + rng.Below(3), -rng.Between(20, 40), rng.Percent(50));
+        std::string c = rng.Percent(80) ? "0" : DecimalText(rng, separator, 1 + rng.Size(3), -rng.Between(20, 40), rng.Percent(50));
         return {a, "-" + mantissa + "e-" + std::to_string(exponent), c};
     }
     if (r < 70) {
@@ -289,13 +289,13 @@ Triple RandomTriple(CaseRandom& rng, char separator) {
         if (rng.Percent(25)) {
             // a tiny, |b| near 1e10, c = 1: the first root at the end of the
             // double range, of its scaling, and of the 64-bit integers.
-            return {DecimalText(rng, separator, 1 + rng.Below(3), -rng.Between(285, 310), false),
-                    DecimalText(rng, separator, 1 + rng.Below(3), 10, rng.Percent(50)), "1"};
+            return {DecimalText(rng, separator, 1 + rng.Size(3), -rng.Between(285, 310), false),
+                    DecimalText(rng, separator, 1 + rng.Size(3), 10, rng.Percent(50)), "1"};
         }
         Triple t;
         for (std::string* text : {&t.a, &t.b, &t.c}) {
             const auto* band = kBands[rng.Below(std::size(kBands))];
-            *text = DecimalText(rng, separator, 1 + rng.Below(17), rng.Between(band[0], band[1]), rng.Percent(40));
+            *text = DecimalText(rng, separator, 1 + rng.Size(17), rng.Between(band[0], band[1]), rng.Percent(40));
         }
         return t;
     }
@@ -397,24 +397,10 @@ TEST(OracleSweep, DisplayOfDoubles) {
         const char separator = RandomSeparator(rng);
         const std::string expected = DisplayDouble(bits, separator);
         const double d = std::bit_cast<double>(bits);
-        const std::string fromDouble = NumberToDisplayText(d, separator);
-        const std::string fromExtended = NumberToDisplayText(FromDouble(d), separator);
+        const std::string got = NumberToDisplayText(d, separator);
         ClearStatus();  // widening a signalling NaN raises a masked invalid operation
-        if (fromDouble == expected && fromExtended == expected) return {};
-        return {false, DoubleText(bits) + ": " + Quoted(fromDouble) + " (through extended " + Quoted(fromExtended) +
-                           "), the oracle " + Quoted(expected)};
-    });
-}
-
-TEST(OracleSweep, DisplayOfExtendedValues) {
-    RunSweep("display of extended values", SweepCases(), [](CaseRandom& rng) -> CaseResult {
-        const Ext80 v = rng.Percent(50) ? RandomExtended(rng, 1, 0x7FFE) : RandomExtended(rng, 0x3C00, 0x4400);
-        const char separator = RandomSeparator(rng);
-        const std::optional<std::string> expected = DisplayExtended(v, separator);
-        if (!expected) return {true, {}};
-        const std::string got = NumberToDisplayText(ProductValue(v), separator);
-        if (got == *expected) return {};
-        return {false, ToString(v) + ": " + Quoted(got) + ", the oracle " + Quoted(*expected)};
+        if (got == expected) return {};
+        return {false, DoubleText(bits) + ": " + Quoted(got) + ", the oracle " + Quoted(expected)};
     });
 }
 
@@ -459,6 +445,11 @@ TEST(OracleSweep, WholeCalculations) {
                 return {false, what + " (" + OutcomeName(outcome) + "): " + kNames[i] + " = " + DoubleText(have) +
                                    ", the oracle " + DoubleText(want)};
         }
+        if ((result.written >= 4) != expected.dStored ||
+            (expected.dStored && std::bit_cast<std::uint64_t>(result.d) != expected.d))
+            return {false, what + " (" + OutcomeName(outcome) + "): d = " + DoubleText(std::bit_cast<std::uint64_t>(result.d)) +
+                               (result.written >= 4 ? " stored" : " not stored") + ", the oracle " +
+                               (expected.dStored ? DoubleText(expected.d) : std::string("stores none"))};
         const bool error = outcome != Outcome::kRoots && outcome != Outcome::kNoRoots;
         if (ControlWord() != kArithmeticModeControlWord || (Status() & kReportedConditions) != 0 ||
             (error && Status() != 0))
@@ -487,7 +478,7 @@ TEST(OracleSweep, QuotientsNearHalfTheSmallestDenormal) {
         mpfr_mul_2si(x, x, -16446, MPFR_RNDU);
         const long e2 = mpfr_get_exp(x) - 1;
         mpfr_mul_2si(x, x, 63 - e2, MPFR_RNDN);
-        const std::uint64_t significand = mpfr_get_ui(x, MPFR_RNDN);
+        const auto significand = static_cast<std::uint64_t>(mpfr_get_uj(x, MPFR_RNDN));
         mpfr_clear(x);
         for (std::uint64_t k = 0; k < 4; ++k) {
             const Ext80 v{static_cast<std::uint16_t>(e2 + 16383), significand + k};

@@ -4,6 +4,7 @@
 // be split among threads without changing them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,8 @@ public:
     }
     // In [0, n), n > 0; the bias of the remainder is far too small to matter.
     std::uint64_t Below(std::uint64_t n) { return Next() % n; }
+    // The same for lengths and indices, whose type is narrower on 32-bit targets.
+    std::size_t Size(std::size_t n) { return static_cast<std::size_t>(Below(n)); }
     // Uniform in [lo, hi].
     long Between(long lo, long hi) { return lo + static_cast<long>(Below(static_cast<std::uint64_t>(hi - lo) + 1)); }
     // True with probability percent / 100.

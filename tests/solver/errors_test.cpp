@@ -29,6 +29,8 @@ constexpr DisplayCase kDisplayCases[] = {
     {"tab\t", "tab\t", "control character"},
     {"one\x01", "one\x01", "code 1"},
     {"colon:", "colon:.", "':' is 58"},
+    {"why?", "why?.", "'?' is 63"},
+    {"line\n", "line\n", "line feed (10)"},
     {"tilde~", "tilde~.", "'~' is 126"},
     {"Для данных", "Для данных.", "Cyrillic letter: both UTF-8 bytes are above 46"},
     {"\xff", "\xff.", "byte 255 read unsigned, not as -1"},

@@ -1,6 +1,8 @@
 // The result area's text layout with a made-up font: "i" is 4 pixels wide,
 // every other character 10, tab stops every 80.
-#include "ui/result_area_layout.h"
+#include "textlayout/result_area_layout.h"
+
+#include "ui/result_area.h"
 
 #include "solver/roots.h"
 
@@ -10,6 +12,8 @@
 #include <vector>
 
 using roots::ui::LineWidth;
+using roots::ui::QtView;
+using roots::ui::Utf16View;
 using roots::ui::ResultAreaLayout;
 using roots::ui::ResultLine;
 using roots::ui::SplitAtTabStops;
@@ -18,9 +22,9 @@ using roots::ui::TextRun;
 
 namespace {
 
-int FakeWidth(QStringView text) {
+int FakeWidth(std::u16string_view text) {
     int width = 0;
-    for (const QChar c : text) width += c == u'i' ? 4 : 10;
+    for (const char16_t c : text) width += c == u'i' ? 4 : 10;
     return width;
 }
 
@@ -28,7 +32,7 @@ const TextMeasure kMeasure{FakeWidth, 80};
 
 QStringList Texts(const std::vector<ResultLine>& lines) {
     QStringList texts;
-    for (const ResultLine& line : lines) texts << line.text;
+    for (const ResultLine& line : lines) texts << QtView(line.text).toString();
     return texts;
 }
 
@@ -39,8 +43,8 @@ template <>
 char* toString(const std::vector<ResultLine>& lines) {
     QString text;
     for (const ResultLine& line : lines) {
-        text += QLatin1Char('"') + line.text + QLatin1Char('"');
-        for (const qsizetype position : line.underlined) text += QStringLiteral(" _") + QString::number(position);
+        text += QLatin1Char('"') + QString::fromStdU16String(line.text) + QLatin1Char('"');
+        for (const std::size_t position : line.underlined) text += QStringLiteral(" _") + QString::number(position);
         text += QStringLiteral("; ");
     }
     return qstrdup(text.toUtf8().constData());
@@ -48,7 +52,7 @@ char* toString(const std::vector<ResultLine>& lines) {
 template <>
 char* toString(const std::vector<TextRun>& runs) {
     QString text;
-    for (const TextRun& run : runs) text += QString::number(run.x) + QStringLiteral(":\"") + run.text + QStringLiteral("\" ");
+    for (const TextRun& run : runs) text += QString::number(run.x) + QStringLiteral(":\"") + QString::fromStdU16String(run.text) + QStringLiteral("\" ");
     return qstrdup(text.toUtf8().constData());
 }
 }  // namespace QTest
@@ -100,15 +104,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, width);
         QFETCH(QStringList, expected);
-        QCOMPARE(Texts(ResultAreaLayout(text, width, kMeasure)), expected);
+        QCOMPARE(Texts(ResultAreaLayout(Utf16View(text), width, kMeasure)), expected);
     }
 
     void underlinedCharacters() {
-        const std::vector<ResultLine> expected = {{"File & Edit", {0, 7}}};
+        const std::vector<ResultLine> expected = {{u"File & Edit", {0, 7}}};
         QCOMPARE(ResultAreaLayout(u"&File && &Edit", 200, kMeasure), expected);
 
         // After a break the positions count from the start of their own line.
-        const std::vector<ResultLine> wrapped = {{"ab", {1}}, {"cd", {0}}};
+        const std::vector<ResultLine> wrapped = {{u"ab", {1}}, {u"cd", {0}}};
         QCOMPARE(ResultAreaLayout(u"a&b &cd", 20, kMeasure), wrapped);
     }
 
@@ -123,11 +127,13 @@ private slots:
         QFETCH(int, width);
         const QString message = QString::fromUtf8(roots::kNoRootsMessage.data(),
                                                   static_cast<qsizetype>(roots::kNoRootsMessage.size()));
-        const std::vector<ResultLine> lines = ResultAreaLayout(message, width, kMeasure);
+        const std::vector<ResultLine> lines = ResultAreaLayout(Utf16View(message), width, kMeasure);
         QVERIFY(lines.size() > 1);
         for (const ResultLine& line : lines) {
             // Only a single word may be wider than the area.
-            if (LineWidth(line.text, kMeasure) > width) QVERIFY2(!line.text.contains(u' '), qPrintable(line.text));
+            if (LineWidth(line.text, kMeasure) > width) {
+                QVERIFY2(line.text.find(u' ') == std::u16string::npos, qPrintable(QtView(line.text).toString()));
+            }
         }
         QCOMPARE(Texts(lines).join(u' '), message);
     }
@@ -137,21 +143,21 @@ private slots:
         QTest::addColumn<std::vector<TextRun>>("runs");
         QTest::addColumn<int>("width");
 
-        QTest::newRow("no tab") << "ab" << std::vector<TextRun>{{0, "ab"}} << 20;
-        QTest::newRow("to the first stop") << "a\tb" << std::vector<TextRun>{{0, "a"}, {80, "b"}} << 90;
-        QTest::newRow("leading tab") << "\tb" << std::vector<TextRun>{{80, "b"}} << 90;
+        QTest::newRow("no tab") << "ab" << std::vector<TextRun>{{0, u"ab"}} << 20;
+        QTest::newRow("to the first stop") << "a\tb" << std::vector<TextRun>{{0, u"a"}, {80, u"b"}} << 90;
+        QTest::newRow("leading tab") << "\tb" << std::vector<TextRun>{{80, u"b"}} << 90;
         QTest::newRow("text ending on a stop goes to the next")
-            << "abcdefgh\tx" << std::vector<TextRun>{{0, "abcdefgh"}, {160, "x"}} << 170;
-        QTest::newRow("two tabs") << "a\t\tb" << std::vector<TextRun>{{0, "a"}, {160, "b"}} << 170;
-        QTest::newRow("final tab") << "a\t" << std::vector<TextRun>{{0, "a"}} << 80;
+            << "abcdefgh\tx" << std::vector<TextRun>{{0, u"abcdefgh"}, {160, u"x"}} << 170;
+        QTest::newRow("two tabs") << "a\t\tb" << std::vector<TextRun>{{0, u"a"}, {160, u"b"}} << 170;
+        QTest::newRow("final tab") << "a\t" << std::vector<TextRun>{{0, u"a"}} << 80;
     }
 
     void tabStops() {
         QFETCH(QString, line);
         QFETCH(std::vector<TextRun>, runs);
         QFETCH(int, width);
-        QCOMPARE(SplitAtTabStops(line, kMeasure), runs);
-        QCOMPARE(LineWidth(line, kMeasure), width);
+        QCOMPARE(SplitAtTabStops(Utf16View(line), kMeasure), runs);
+        QCOMPARE(LineWidth(Utf16View(line), kMeasure), width);
     }
 };
 

@@ -7,7 +7,10 @@ keyboard rules, error box, result area and decimal separator.
 import argparse
 import functools
 import http.server
+import os
+import shutil
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -243,11 +246,18 @@ class Calculation(PageCase):
         self.assertTrue(self.js("return arguments[0].isConnected", first_line))
 
     def test_click_before_the_module_is_ready_waits_for_it(self):
-        # A fresh load, clicked at once: the calculation runs once the module is there.
-        self.driver.get(page_url(WEB))
-        self.js("document.getElementById('Button1').click()")
+        # Starting again loads a new module; a click in the same moment finds
+        # it not yet there, and the calculation runs once it is.
+        self.calculate("1", "2", "1")
+        self.element("Button2").click()
+        ready_at_click = self.js("""
+          document.getElementById('Restart').click();
+          const ready = document.documentElement.dataset.ready;
+          document.getElementById('Button1').click();
+          return ready;""")
+        self.assertEqual(ready_at_click, "false")
         self.wait_for(lambda: self.result_lines())
-        self.assertEqual(self.result_lines()[0], "Дискриминант равен 88")
+        self.assert_shows(["Дискриминант равен 88", "x1= -0.3096", "x2= -9.69041575982343"])
 
 
 class ErrorBox(PageCase):
@@ -528,6 +538,22 @@ class StaticHost(PageCase):
         finally:
             server.shutdown()
             server.server_close()
+
+
+class BrokenModule(PageCase):
+    def setUp(self):
+        pass
+
+    def test_a_module_that_fails_to_load_is_reported(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("index.html", "roots.css", "roots.js"):
+                shutil.copy(os.path.join(WEB, name), folder)
+            with open(os.path.join(folder, "roots-module.js"), "w") as module:
+                module.write("function createRootsModule() { return Promise.reject(new Error('no WebAssembly')); }\n")
+            self.driver.get(page_url(folder))
+            self.wait_for(lambda: self.error_box()["open"])
+            self.assertEqual(self.error_box()["text"], "The calculation could not be loaded: no WebAssembly")
+            self.assertNotEqual(self.js("return document.documentElement.dataset.ready"), "true")
 
 
 def main():

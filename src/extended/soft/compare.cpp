@@ -1,5 +1,5 @@
-// Comparisons by value: a pseudo-denormal equals the normal of the same value,
-// -0 equals +0, and NaNs are unordered.
+// The comparison by value: a pseudo-denormal is the normal of the same value,
+// -0 is +0, and NaNs are unordered.
 #include "extended/soft/internal.h"
 
 #include <climits>
@@ -10,15 +10,15 @@ using namespace detail;
 
 namespace {
 
-// Screens the operands; false when the comparison is unordered. signalling:
-// every NaN raises invalid (as fcomi), not only a signalling one (fucomi).
-bool Ordered(Kind ka, Kind kb, bool signalling, UnitState& unit) {
+// Screens the operands; false when the comparison is unordered. Every NaN
+// raises invalid (as fcomi does), not only a signalling one.
+bool Ordered(Kind ka, Kind kb, UnitState& unit) {
     if (ka == Kind::kUnsupported || kb == Kind::kUnsupported) {
         unit.status |= fp::kInvalid;
         return false;
     }
     if (IsNaN(ka) || IsNaN(kb)) {
-        if (signalling || ka == Kind::kSignalingNaN || kb == Kind::kSignalingNaN) unit.status |= fp::kInvalid;
+        unit.status |= fp::kInvalid;
         return false;
     }
     if (ka == Kind::kDenormal || kb == Kind::kDenormal) unit.status |= fp::kDenormal;
@@ -44,21 +44,10 @@ bool Below(Magnitude a, Magnitude b) {
 
 }  // namespace
 
-bool Equal(Float80 a, Float80 b, UnitState& unit) {
-    const Kind ka = Classify(a);
-    const Kind kb = Classify(b);
-    if (!Ordered(ka, kb, false, unit)) return false;
-    if (ka == Kind::kZero && kb == Kind::kZero) return true;
-    if (SignOf(a) != SignOf(b)) return false;
-    const Magnitude ma = MagnitudeOf(a, ka);
-    const Magnitude mb = MagnitudeOf(b, kb);
-    return ma.exponent == mb.exponent && ma.significand == mb.significand;
-}
-
 bool Less(Float80 a, Float80 b, UnitState& unit) {
     const Kind ka = Classify(a);
     const Kind kb = Classify(b);
-    if (!Ordered(ka, kb, true, unit)) return false;
+    if (!Ordered(ka, kb, unit)) return false;
     if (ka == Kind::kZero && kb == Kind::kZero) return false;
     if (SignOf(a) != SignOf(b)) return SignOf(a);
     const Magnitude ma = MagnitudeOf(a, ka);

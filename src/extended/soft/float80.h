@@ -64,7 +64,6 @@ Float80 Sub(Float80 a, Float80 b, UnitState& unit);
 Float80 Mul(Float80 a, Float80 b, UnitState& unit);
 Float80 Div(Float80 a, Float80 b, UnitState& unit);
 Float80 Sqrt(Float80 a, UnitState& unit);
-Float80 RoundToIntegral(Float80 a, UnitState& unit);  // frndint
 
 // ---- Sign operations: exact, raise nothing, even for NaNs (fchs, fabs) ----
 constexpr Float80 Negate(Float80 a) {
@@ -76,11 +75,9 @@ constexpr Float80 Abs(Float80 a) { return {static_cast<std::uint16_t>(a.signAndE
 std::uint64_t StoreToDoubleBits(Float80 a, UnitState& unit);  // fst m64
 std::int64_t RoundToInt64(Float80 a, UnitState& unit);        // fistp m64
 
-// ---- Comparisons ----
-// Equal is quiet (invalid only for a signalling NaN), Less signals invalid
-// for every NaN; both raise denormal for a denormal operand. A NaN or an
-// unsupported encoding compares unordered: false.
-bool Equal(Float80 a, Float80 b, UnitState& unit);
+// ---- Comparison ----
+// Signals invalid for every NaN and raises denormal for a denormal operand.
+// A NaN or an unsupported encoding compares unordered: false.
 bool Less(Float80 a, Float80 b, UnitState& unit);
 
 }  // namespace roots::soft

@@ -30,7 +30,7 @@
       this.module = module;
       this.encoder = new TextEncoder();
       this.decoder = new TextDecoder();
-      this.units = new Uint16Array(256);  // decode()'s working buffer
+      this.units = [];  // decode()'s working array (apply takes a plain array quickest)
       this.kindNames = [0, 1, 2, 3].map((kind) => this.readAnswer(module._roots_error_kind_name(kind)).text);
     }
 
@@ -82,7 +82,7 @@
     // result text, most messages) are decoded here, which is much quicker than
     // a TextDecoder call; anything else goes to the TextDecoder.
     decode(heap, start, end) {
-      if (end - start > this.units.length) return this.decoder.decode(heap.subarray(start, end));
+      if (end - start > 256) return this.decoder.decode(heap.subarray(start, end));
       const units = this.units;
       let count = 0;
       for (let i = start; i < end; ++i) {
@@ -95,7 +95,8 @@
           return this.decoder.decode(heap.subarray(start, end));
         }
       }
-      return String.fromCharCode.apply(null, units.subarray(0, count));
+      units.length = count;
+      return String.fromCharCode.apply(null, units);
     }
   }
 
@@ -332,9 +333,13 @@
     const usedSeparator = separator;
     if (readyCalculator) {
       solveAndShow(readyCalculator, texts, usedSeparator);
-    } else {
-      calculator.then((ready) => solveAndShow(ready, texts, usedSeparator)).catch((error) => console.error(error));
+      return;
     }
+    // Not if the program has ended or started again meanwhile.
+    const pending = calculator;
+    pending.then((ready) => {
+      if (calculator === pending && !windowElement.hidden) solveAndShow(ready, texts, usedSeparator);
+    }, () => {});
   }
 
   function solveAndShow(ready, texts, usedSeparator) {
@@ -383,6 +388,7 @@
   // Starting (again) is a fresh run: the initial texts, an empty result area,
   // a new module with its values at zero.
   function start() {
+    document.documentElement.dataset.ready = 'false';
     readyCalculator = null;
     const loading = loadCalculator();
     calculator = loading;
@@ -390,6 +396,9 @@
       if (calculator !== loading) return;  // started again meanwhile
       readyCalculator = ready;
       markInteractive();
+    }, (error) => {
+      // A browser without WebAssembly, or a damaged module: say so in the box.
+      if (calculator === loading) showError(`The calculation could not be loaded: ${error && error.message ? error.message : error}`);
     });
     boxes.forEach((box, i) => { box.value = initialTexts[i]; });
     resultArea.setCaption('');

@@ -27,7 +27,7 @@ namespace {
 using testing::OperandSource;
 
 enum class Operation {
-    kAdd, kSub, kMul, kDiv, kSqrt, kRoundToIntegral, kStoreToDouble, kRoundToInt64, kFromDouble, kFromInt64, kCompare,
+    kAdd, kSub, kMul, kDiv, kSqrt, kStoreToDouble, kRoundToInt64, kFromDouble, kFromInt64, kCompare,
 };
 
 std::string NameOf(Operation op) {
@@ -37,7 +37,6 @@ std::string NameOf(Operation op) {
         case Operation::kMul: return "Mul";
         case Operation::kDiv: return "Div";
         case Operation::kSqrt: return "Sqrt";
-        case Operation::kRoundToIntegral: return "RoundToIntegral";
         case Operation::kStoreToDouble: return "StoreToDouble";
         case Operation::kRoundToInt64: return "RoundToInt64";
         case Operation::kFromDouble: return "FromDouble";
@@ -82,16 +81,6 @@ long double LongDoubleOf(Extended x) {
     return v;
 }
 
-// x == y as fucomip: ZF set and PF clear.
-bool QuietEqual(Extended x, Extended y) {
-    unsigned char zero, parity;
-    asm volatile("fucomip %%st(1), %%st\n\tfstp %%st(0)\n\tsete %0\n\tsetp %1"
-                 : "=q"(zero), "=q"(parity)
-                 : "t"(LongDoubleOf(x)), "u"(LongDoubleOf(y))
-                 : "st", "st(1)", "cc");
-    return zero != 0 && parity == 0;
-}
-
 // x < y as fcomip of y against x: CF clear and ZF clear, i.e. y > x ("seta").
 bool SignallingLess(Extended x, Extended y) {
     unsigned char above;
@@ -112,7 +101,6 @@ Outcome RunX87(Operation op, Float80 a, Float80 b) {
         case Operation::kMul: return FromX87(roots::Mul(x, y));
         case Operation::kDiv: return FromX87(roots::Div(x, y));
         case Operation::kSqrt: return FromX87(roots::Sqrt(x));
-        case Operation::kRoundToIntegral: return FromX87(roots::RoundToIntegral(x));
         case Operation::kStoreToDouble: {
             const double d = roots::StoreToDouble(x);
             return {0, BitsOf(d), Status()};
@@ -128,15 +116,11 @@ Outcome RunX87(Operation op, Float80 a, Float80 b) {
         }
         case Operation::kFromInt64: return FromX87(roots::FromInt64(static_cast<std::int64_t>(a.significand)));
         case Operation::kCompare: {
-            // Equal's conditions in the low byte, Less's above them. The
-            // backend's comparisons are plain C++ operators, which the
-            // compiler may move across the status accesses; the instructions
-            // GCC compiles them to are issued here in order instead.
-            const bool equal = QuietEqual(x, y);
-            const unsigned equalStatus = Status();
-            ClearStatus();
+            // The backend's comparison is a plain C++ operator, which the
+            // compiler may move across the status accesses; the instruction
+            // GCC compiles it to is issued here in order instead.
             const bool less = SignallingLess(x, y);
-            return {0, (equal ? 1u : 0u) | (less ? 2u : 0u), equalStatus | (Status() << 8)};
+            return {0, less ? 1u : 0u, Status()};
         }
     }
     return {};
@@ -152,7 +136,6 @@ Outcome RunSoft(Operation op, Float80 a, Float80 b, std::uint16_t controlWord) {
         case Operation::kMul: return Settled(Mul(a, b, unit), unit);
         case Operation::kDiv: return Settled(Div(a, b, unit), unit);
         case Operation::kSqrt: return Settled(Sqrt(a, unit), unit);
-        case Operation::kRoundToIntegral: return Settled(RoundToIntegral(a, unit), unit);
         case Operation::kStoreToDouble: {
             const std::uint64_t d = StoreToDoubleBits(a, unit);
             return {0, d, unit.status};
@@ -164,11 +147,8 @@ Outcome RunSoft(Operation op, Float80 a, Float80 b, std::uint16_t controlWord) {
         case Operation::kFromDouble: return Settled(FromDoubleBits(a.significand, unit), unit);
         case Operation::kFromInt64: return Settled(FromInt64(static_cast<std::int64_t>(a.significand)), unit);
         case Operation::kCompare: {
-            const bool equal = Equal(a, b, unit);
-            const unsigned equalStatus = unit.status;
-            unit.status = 0;
             const bool less = Less(a, b, unit);
-            return {0, (equal ? 1u : 0u) | (less ? 2u : 0u), equalStatus | (unit.status << 8)};
+            return {0, less ? 1u : 0u, unit.status};
         }
     }
     return {};
@@ -298,7 +278,7 @@ TEST_P(Differential, SoftwareUnitMatchesTheX87) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, Differential,
                          ::testing::Values(Operation::kAdd, Operation::kSub, Operation::kMul, Operation::kDiv,
-                                           Operation::kSqrt, Operation::kRoundToIntegral,
+                                           Operation::kSqrt,
                                            Operation::kStoreToDouble, Operation::kRoundToInt64,
                                            Operation::kFromDouble, Operation::kFromInt64, Operation::kCompare),
                          [](const ::testing::TestParamInfo<Operation>& param) { return NameOf(param.param); });

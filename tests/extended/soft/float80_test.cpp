@@ -41,7 +41,7 @@ std::string Text(Float80 x) {
     return text;
 }
 
-enum class Op { kAdd, kSub, kMul, kDiv, kSqrt, kRoundToIntegral };
+enum class Op { kAdd, kSub, kMul, kDiv, kSqrt };
 
 struct ArithmeticCase {
     const char* why;
@@ -60,7 +60,6 @@ Float80 Apply(Op op, Float80 a, Float80 b, UnitState& unit) {
         case Op::kMul: return Mul(a, b, unit);
         case Op::kDiv: return Div(a, b, unit);
         case Op::kSqrt: return Sqrt(a, unit);
-        case Op::kRoundToIntegral: return RoundToIntegral(a, unit);
     }
     return {};
 }
@@ -142,18 +141,6 @@ TEST(SoftFloat80, ArithmeticRoundsOnceAndRaisesTheX87Conditions) {
         {"sqrt(-0) is -0", Op::kSqrt, kProgram, kMinusZero, kPlusZero, kMinusZero, 0},
         {"sqrt(-1) is invalid", Op::kSqrt, kProgram, {0xBFFF, kTop}, kPlusZero, kDefaultNaN, I},
         {"sqrt(-inf) is invalid", Op::kSqrt, kProgram, {0xFFFF, kTop}, kPlusZero, kDefaultNaN, I},
-        // Rounding to an integer value: no precision control.
-        {"2.5 to even: 2", Op::kRoundToIntegral, kProgram, {0x4000, 0xA000000000000000ULL}, kPlusZero,
-         {0x4000, kTop}, P},
-        {"3.5 to even: 4", Op::kRoundToIntegral, kProgram, {0x4000, 0xE000000000000000ULL}, kPlusZero,
-         {0x4001, kTop}, P},
-        {"-0.5 to even: -0", Op::kRoundToIntegral, kProgram, {0xBFFE, kTop}, kPlusZero, kMinusZero, P},
-        {"0.5 up: 1", Op::kRoundToIntegral, kUp, {0x3FFE, kTop}, kPlusZero, kOne, P},
-        {"a denormal down, negative: -1", Op::kRoundToIntegral, kDown, {0x8000, 1}, kPlusZero, {0xBFFF, kTop},
-         D | P},
-        {"2^63 - 0.5 to even: 2^63", Op::kRoundToIntegral, kProgram, {0x403D, ~0ULL}, kPlusZero, {0x403E, kTop}, P},
-        {"24 bits do not apply", Op::kRoundToIntegral, kSinglePrecision, {0x403E, ~0ULL}, kPlusZero,
-         {0x403E, ~0ULL}, 0},
         // NaNs and the encodings the x87 rejects.
         {"a signalling NaN is made quiet, invalid", Op::kAdd, kProgram, {0x7FFF, kTop | 5}, kOne,
          {0x7FFF, 0xC000000000000005ULL}, I},
@@ -264,26 +251,25 @@ TEST(SoftFloat80, ComparisonsByValue) {
     struct Case {
         const char* why;
         Float80 a, b;
-        bool equal, less;
-        unsigned equalStatus, lessStatus;
+        bool less;
+        unsigned status;
     };
     const std::vector<Case> cases = {
-        {"-0 and +0 are equal", kMinusZero, kPlusZero, true, false, 0, 0},
-        {"a pseudo-denormal equals the normal of its value", {0x0000, kTop}, kSmallestNormal, true, false, D, D},
-        {"the smallest denormal is above -0", kMinusZero, kSmallestDenormal, false, true, D, D},
-        {"negative values order by decreasing magnitude", {0xC000, kTop}, {0xBFFF, kTop}, false, true, 0, 0},
-        {"-inf is below the largest negative", {0xFFFF, kTop}, {0xFFFE, ~0ULL}, false, true, 0, 0},
-        {"a quiet NaN: == is quiet, < signals", kDefaultNaN, kOne, false, false, 0, I},
-        {"a signalling NaN signals in both", {0x7FFF, kTop | 1}, kOne, false, false, I, I},
-        {"an unnormal is unordered and invalid", {0x3FFF, 1}, {0x3FFF, 1}, false, false, I, I},
+        {"-0 is not below +0", kMinusZero, kPlusZero, false, 0},
+        {"+0 is not below -0", kPlusZero, kMinusZero, false, 0},
+        {"a pseudo-denormal is the normal of its value", {0x0000, kTop}, kSmallestNormal, false, D},
+        {"the normal is not below its pseudo-denormal", kSmallestNormal, {0x0000, kTop}, false, D},
+        {"the smallest denormal is above -0", kMinusZero, kSmallestDenormal, true, D},
+        {"negative values order by decreasing magnitude", {0xC000, kTop}, {0xBFFF, kTop}, true, 0},
+        {"-inf is below the largest negative", {0xFFFF, kTop}, {0xFFFE, ~0ULL}, true, 0},
+        {"a quiet NaN signals", kDefaultNaN, kOne, false, I},
+        {"a signalling NaN signals", {0x7FFF, kTop | 1}, kOne, false, I},
+        {"an unnormal is unordered and invalid", {0x3FFF, 1}, {0x3FFF, 1}, false, I},
     };
     for (const Case& c : cases) {
         UnitState unit;
-        EXPECT_EQ(Equal(c.a, c.b, unit), c.equal) << c.why;
-        EXPECT_EQ(unit.status, c.equalStatus) << c.why;
-        unit.status = 0;
         EXPECT_EQ(Less(c.a, c.b, unit), c.less) << c.why;
-        EXPECT_EQ(unit.status, c.lessStatus) << c.why;
+        EXPECT_EQ(unit.status, c.status) << c.why;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "extended/soft/float80.h"
 
 #include "operand_source.h"
+#include "support/mpfr_extended.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -35,40 +36,13 @@ bool IsFinite(Float80 x) {
     return e == 0 || (x.significand >> 63) != 0;  // no unnormals
 }
 
-// x = significand · 2^(max(e, 1) - kBias - 63), exactly.
-void Load(mpfr_t out, Float80 x) {
-    mpz_t z;
-    mpz_init(z);
-    mpz_import(z, 1, 1, sizeof x.significand, 0, 0, &x.significand);
-    const int e = x.signAndExponent & 0x7FFF;
-    mpfr_set_z_2exp(out, z, (e == 0 ? 1 : e) - kBias - 63, MPFR_RNDN);
-    if ((x.signAndExponent & 0x8000) != 0) mpfr_neg(out, out, MPFR_RNDN);
-    mpz_clear(z);
-}
+void Load(mpfr_t out, Float80 x) { roots::testing::SetExtendedFields(out, x.signAndExponent, x.significand); }
 
 // A finite MPFR value of at most 64 bits as extended fields (denormal when
 // below the smallest normal).
 Float80 Store(const mpfr_t x) {
-    const auto sign = static_cast<std::uint16_t>(mpfr_signbit(x) ? 0x8000 : 0);
-    if (mpfr_zero_p(x)) return {sign, 0};
-    mpz_t z;
-    mpz_init(z);
-    mpfr_exp_t e = mpfr_get_z_2exp(z, x);
-    mpz_abs(z, z);
-    std::uint64_t m = 0;
-    std::size_t count = 0;
-    mpz_export(&m, &count, 1, sizeof m, 0, 0, z);
-    mpz_clear(z);
-    while ((m >> 63) == 0) {  // normalise: |x| = m · 2^e
-        m <<= 1;
-        --e;
-    }
-    std::int64_t field = e + 63 + kBias;
-    if (field < 1) {  // denormal: exponent field 0, the value kept
-        m >>= (1 - field);
-        field = 0;
-    }
-    return {static_cast<std::uint16_t>(sign | field), m};
+    const roots::testing::ExtendedFields fields = roots::testing::ExtendedFieldsOf(x);
+    return {fields.signAndExponent, fields.significand};
 }
 
 mpfr_rnd_t RoundingOf(std::uint16_t cw) {

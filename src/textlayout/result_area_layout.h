@@ -1,7 +1,8 @@
 // How the result area (Label4) lays out its text: line breaks, word wrap at
 // spaces, tab stops and the ampersand rule. A pure function of the text, the
 // area's width and a way to measure text, so it can be checked without a
-// screen. With every character 10 pixels wide and tab stops every 80:
+// screen, and no Qt in it: the Qt window and the Win32 one both draw with it.
+// Texts are UTF-16. With every character 10 pixels wide and tab stops every 80:
 //
 //   "ab cd",      width 50  -> "ab cd"
 //   "ab cd",      width 40  -> "ab", "cd"          (broken at the space)
@@ -10,22 +11,22 @@
 //   "&File && on"           -> "File & on", "F" underlined
 #pragma once
 
-#include <QString>
-#include <QStringView>
-
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace roots::ui {
 
 struct TextMeasure {
-    std::function<int(QStringView)> width;  // advance of a text without tabs
+    std::function<int(std::u16string_view)> width;  // advance of a text without tabs
     int tabStop = 1;                        // pixels between tab stops, above 0
 };
 
 struct ResultLine {
-    QString text;                       // what is drawn: "&" rule applied, tabs kept
-    std::vector<qsizetype> underlined;  // positions in text of underlined characters
+    std::u16string text;                  // what is drawn: "&" rule applied, tabs kept
+    std::vector<std::size_t> underlined;  // positions in text of underlined characters
 
     bool operator==(const ResultLine&) const = default;
 };
@@ -33,20 +34,20 @@ struct ResultLine {
 // A stretch of a line between tabs and the x where it starts.
 struct TextRun {
     int x = 0;
-    QString text;
+    std::u16string text;
 
     bool operator==(const TextRun&) const = default;
 };
 
 // The lines of text, top to bottom, for an area width pixels wide. Lines that
 // fall below the area are still listed; the drawing clips them.
-std::vector<ResultLine> ResultAreaLayout(QStringView text, int width, const TextMeasure& measure);
+std::vector<ResultLine> ResultAreaLayout(std::u16string_view text, int width, const TextMeasure& measure);
 
 // A line cut at its tabs, each tab moving on to the next stop strictly right of
 // the text before it.   "a\tb" -> {0, "a"}, {80, "b"}
-std::vector<TextRun> SplitAtTabStops(QStringView line, const TextMeasure& measure);
+std::vector<TextRun> SplitAtTabStops(std::u16string_view line, const TextMeasure& measure);
 
 // Where a line drawn from x = 0 ends, tabs expanded.
-int LineWidth(QStringView line, const TextMeasure& measure);
+int LineWidth(std::u16string_view line, const TextMeasure& measure);
 
 }  // namespace roots::ui
