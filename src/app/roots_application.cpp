@@ -6,8 +6,11 @@
 #include "numtext/regional_settings.h"
 #include "ui/handler_guard.h"
 
+#include <QByteArray>
 #include <QEvent>
+#include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -33,12 +36,19 @@ RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
         installTranslator(&qtTexts_);
     }
     InitIconResource();
-    // The 32 x 32 picture is the base icon, compiled in (reading a file by
-    // its content would load every image plugin); the others, drawn from
-    // the same design, serve where the desktop shows the icon at another size.
-    QIcon icon(QPixmap(roots_icon));
-    for (const int size : {16, 24, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/roots/icons/%1.png").arg(size), QSize(size, size));
+    // The 32 x 32 picture is the base icon, compiled in; the others, drawn
+    // from the same design, serve where the desktop shows the icon at another
+    // size. Neither goes through an image reader, which would load every
+    // image plugin.
+    QIcon icon{QPixmap(roots_icon)};
+    for (const int size : {16, 24, 48, 64, 128, 256}) {
+        QFile file(QStringLiteral(":/roots/icons/%1.rgba").arg(size));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray pixels = file.readAll();
+        if (pixels.size() != qsizetype{4} * size * size) continue;
+        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size, size, QImage::Format_RGBA8888);
+        icon.addPixmap(QPixmap::fromImage(image));  // a copy: pixels goes
+    }
     setWindowIcon(icon);
     // The whole application in the window font from the start, so that no
     // control is first laid out in another face.
