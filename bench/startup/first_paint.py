@@ -4,8 +4,11 @@ alternating runs on the X display in $DISPLAY.
 
 The first paint is over when the program's windows have been damaged (drawn
 into) and then stay quiet for --quiet seconds; its time is that of the last
-damage event. Also reported per program: peak resident memory (VmHWM) once
-painted, and the processor time it uses while idle afterwards.
+damage event. Also reported per program: the processor time it took up to
+then (from /proc/PID/schedstat, in nanoseconds, so it holds on a loaded
+machine where the wall-clock time mostly measures the others), peak resident
+memory (VmHWM) once painted, and the processor time it uses while idle
+afterwards.
 
     first_paint.py --runs 20 NAME=PROGRAM NAME=PROGRAM
 """
@@ -50,6 +53,11 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
+def cpu_ms(pid):
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0]) / 1e6
+
+
 def peak_rss_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -86,13 +94,14 @@ def run_once(display, root, damage_base, program, quiet, idle):
         process.kill()
         raise RuntimeError(f"{program}: no paint seen")
     peak = peak_rss_kib(process.pid)
+    used = cpu_ms(process.pid)
     before = cpu_ticks(process.pid)
     time.sleep(idle)
     idle_ticks = cpu_ticks(process.pid) - before
     process.terminate()
     process.wait()
     xlib.XSync(display, 1)  # drop what the closing windows sent
-    return (mapped - start) * 1000, (last_damage - start) * 1000, peak, idle_ticks
+    return (mapped - start) * 1000, (last_damage - start) * 1000, used, peak, idle_ticks
 
 
 def main():
@@ -122,17 +131,19 @@ def main():
             results[name].append(run_once(display, root, base.value, program, args.quiet, args.idle))
 
     print(f"{args.runs} alternating runs each; medians (min .. max)")
-    print(f"{'program':>16} {'mapped ms':>24} {'painted ms':>24} {'peak RSS KiB':>26} {'idle ticks':>11}")
+    print(f"{'program':>16} {'mapped ms':>24} {'painted ms':>24} {'processor ms':>24} {'peak RSS KiB':>26} "
+          f"{'idle ticks':>11}")
     medians = {}
     for name, rows in results.items():
         columns = list(zip(*rows))
         medians[name] = [statistics.median(c) for c in columns]
-        cells = [f"{statistics.median(c):8.1f} ({min(c):6.1f} ..{max(c):6.1f})" for c in columns[:2]]
-        cells.append(f"{statistics.median(columns[2]):8.0f} ({min(columns[2]):7.0f} ..{max(columns[2]):7.0f})")
-        print(f"{name:>16} {cells[0]:>24} {cells[1]:>24} {cells[2]:>26} {max(columns[3]):>11}")
+        cells = [f"{statistics.median(c):8.1f} ({min(c):6.1f} ..{max(c):6.1f})" for c in columns[:3]]
+        cells.append(f"{statistics.median(columns[3]):8.0f} ({min(columns[3]):7.0f} ..{max(columns[3]):7.0f})")
+        print(f"{name:>16} {cells[0]:>24} {cells[1]:>24} {cells[2]:>24} {cells[3]:>26} {max(columns[4]):>11}")
     (first, _), (second, _) = programs
     print(f"ratio {first}/{second}: painted {medians[first][1] / medians[second][1]:.3f}, "
-          f"peak memory {medians[first][2] / medians[second][2]:.3f}")
+          f"processor time {medians[first][2] / medians[second][2]:.3f}, "
+          f"peak memory {medians[first][3] / medians[second][3]:.3f}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // The yardstick for the start-up benchmark: a plain Qt window with the same
-// nine controls, texts, font and places as the program's, and nothing else.
+// nine controls, texts and places as the program's, in Qt's default font,
+// and nothing else.
 #include <QApplication>
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,11 +11,6 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Расчет корней квадратного уравнения"));
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setStretch(QFont::SemiCondensed);
-    font.setPixelSize(20);
-    window.setFont(font);
     const auto label = [&window](const char* text, int x, int y, int w, int h) {
         (new QLabel(QString::fromUtf8(text), &window))->setGeometry(x, y, w, h);
     };

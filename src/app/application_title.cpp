@@ -15,6 +15,17 @@ QString ApplicationTitleFromPath(const QString& executablePath) {
     return name.first(first) + name.sliced(first).toLower();
 }
 
+namespace {
+QString& StoredTitle() {
+    static QString title;
+    return title;
+}
+}  // namespace
+
+void SetApplicationTitle(const QString& title) { StoredTitle() = title; }
+
+const QString& ApplicationTitle() { return StoredTitle(); }
+
 QString ExecutablePath() {
     std::array<char, 4096> buffer{};
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());

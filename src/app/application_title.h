@@ -15,6 +15,11 @@ namespace roots::app {
 
 QString ApplicationTitleFromPath(const QString& executablePath);
 
+// The title of this run, set once at start-up. Empty is a valid title: the
+// error boxes are then untitled, not named after the file.
+void SetApplicationTitle(const QString& title);
+const QString& ApplicationTitle();
+
 // The path of the running executable as /proc/self/exe names it; empty when
 // it cannot be read.
 QString ExecutablePath();

@@ -1,25 +1,164 @@
 #include "app/error_display.h"
 
+#include "app/application_title.h"
 #include "solver/errors.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPointer>
-#include <QWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
 
 namespace roots::app {
+namespace {
+
+// Room the box needs besides its text: title bar, icon column, margins and
+// the button row.
+constexpr int kBoxWidthBesidesText = 120;
+constexpr int kBoxHeightBesidesText = 160;
+constexpr int kNarrowestWrap = 200;
+constexpr int kWidestWrap = 560;
+
+// Qt looks for the next word boundary afresh on every line it breaks inside
+// a word, so a word of n characters takes time in n squared: a megabyte of
+// digits, minutes. Beyond this length a word is broken anywhere, as it
+// would be anyway; so is the rest of that text.
+constexpr qsizetype kLongestWordWrappedAtBoundaries = 2000;
+
+QTextOption::WrapMode WrapModeFor(const QString& text) {
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestWordWrappedAtBoundaries) return QTextOption::WrapAnywhere;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+// How many lines text takes wrapped at width, counted no further than limit.
+int WrappedLines(const QString& text, const QFont& font, QTextOption::WrapMode mode, int width, int limit) {
+    QTextOption option;
+    option.setWrapMode(mode);
+    int lines = 0;
+    for (const QStringView paragraph : QStringView(text).tokenize(u'\n')) {
+        QTextLayout layout(paragraph.toString(), font);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid() && lines <= limit; line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        if (lines > limit) break;
+    }
+    return std::max(lines, 1);
+}
+
+// The widest paragraph's natural width, counted no further than limit.
+int NaturalWidth(const QString& text, const QFontMetrics& metrics, int limit) {
+    int widest = 0;
+    for (const QStringView paragraph : QStringView(text).tokenize(u'\n')) {
+        // A prefix that reaches the limit is enough to know.
+        const QStringView measured = paragraph.first(std::min<qsizetype>(paragraph.size(), 4 * limit));
+        widest = std::max(widest, metrics.horizontalAdvance(measured.toString()));
+        if (widest >= limit) return limit;
+    }
+    return widest;
+}
+
+}  // namespace
 
 QString ErrorBoxText(std::string_view message) {
     const std::string text = ErrorDisplayText(message);
-    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (shown.size() <= kLongestErrorBoxText) return shown;
-    // Both ends, each cut between characters, not inside a surrogate pair.
-    const qsizetype half = (kLongestErrorBoxText - 1) / 2;
-    qsizetype headEnd = half;
-    if (shown[headEnd - 1].isHighSurrogate()) --headEnd;
-    qsizetype tailStart = shown.size() - (kLongestErrorBoxText - 1 - half);
-    if (shown[tailStart].isLowSurrogate()) ++tailStart;
-    return shown.left(headEnd) + u'…' + shown.mid(tailStart);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+ErrorTextView::ErrorTextView(const QString& text, QWidget* parent) : QTextEdit(parent) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(WrapModeFor(text));
+    // Drawn on the box's face, like the label it replaces.
+    viewport()->setAutoFillBackground(false);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    setPalette(colours);
+    document()->setDocumentMargin(0);
+    // At its final size before it holds the text: Qt lays a paragraph out
+    // whole, again whenever the width changes, and a megabyte takes a while.
+    Fit(text);
+    setFixedSize(fitted_);
+    setPlainText(text);
+}
+
+void ErrorTextView::Fit(const QString& text) {
+    const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QFontMetrics metrics(font());
+    const int widest = std::clamp(available.width() / 2 - kBoxWidthBesidesText, kNarrowestWrap, kWidestWrap);
+    // Lines lineSpacing() apart at most.
+    const int mostLines = std::max((available.height() - kBoxHeightBesidesText) / metrics.lineSpacing(), 3);
+    maximumHeight_ = mostLines * metrics.lineSpacing();
+
+    // One pixel more than the natural width, for the rounding of advances;
+    // the view adds the room of the text cursor, which Qt leaves at the end.
+    wrapWidth_ = std::max(NaturalWidth(text, metrics, widest) + 1, metrics.averageCharWidth());
+    // A line holds at most one character per pixel, so this much of the text
+    // tells whether it scrolls (laying out a megabyte would cost a second).
+    const qsizetype enough = static_cast<qsizetype>(mostLines + 1) * wrapWidth_;
+    const int lines = WrappedLines(text.first(std::min(text.size(), enough)), font(), wordWrapMode(), wrapWidth_, mostLines);
+    int width = wrapWidth_ + 2 * cursorWidth();
+    if (lines > mostLines) {
+        // Shown from the start: a scroll bar that appeared only once the text
+        // is laid out would narrow it and have it laid out again.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        width += verticalScrollBar()->sizeHint().width();
+    }
+    fitted_ = QSize(width, std::min(lines, mostLines) * metrics.lineSpacing() + 1);
+}
+
+QSize ErrorTextView::sizeHint() const { return fitted_; }
+
+ErrorBox::ErrorBox(const QString& title, const QString& text, QWidget* parent)
+    : QMessageBox(QMessageBox::Critical, title, QString(), QMessageBox::Ok, parent) {
+    setWindowModality(Qt::ApplicationModal);
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    // The button says OK in every language.
+    button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    setDefaultButton(QMessageBox::Ok);
+    setEscapeButton(QMessageBox::Ok);
+
+    // The text view takes the label's cell; the label keeps the text for
+    // text() and for screen readers, hidden, so Qt never lays it out.
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    view_ = new ErrorTextView(text, this);
+    view_->setObjectName(QStringLiteral("roots_error_text"));
+    int row = 0;
+    int column = 1;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    if (label != nullptr && grid != nullptr && grid->indexOf(label) >= 0) {
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+        label->hide();
+    }
+    if (grid != nullptr) grid->addWidget(view_, row, column, rowSpan, columnSpan);
+}
+
+void ErrorBox::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event);
+    // Enter and Space answer the box; the text takes the focus by a click.
+    if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ShowErrorBox(std::string_view message) {
@@ -27,12 +166,7 @@ void ShowErrorBox(std::string_view message) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
 
     const QPointer<QWidget> active = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    ErrorBoxText(message),
-                    QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setTextFormat(Qt::PlainText);
-    if (active) box.setScreen(active->screen());
+    ErrorBox box(ApplicationTitle(), ErrorBoxText(message), active);
     box.exec();
     if (active) active->activateWindow();
 }

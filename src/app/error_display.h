@@ -2,6 +2,9 @@
 // in a modal error box titled with the application title.
 #pragma once
 
+#include <QMessageBox>
+#include <QTextEdit>
+#include <QSize>
 #include <QString>
 
 #include <string_view>
@@ -10,23 +13,61 @@ namespace roots::app {
 
 // The text the box shows for a message (UTF-8): one "." appended unless the
 // last character is a control character, a space, one of ! " # $ % & ' ( ) * +
-// , - or "." itself (codes 1 to 46). An empty message stays empty.
+// , - or "." itself (codes 1 to 46). An empty message stays empty. The text
+// is never shortened.
 //   "Floating point overflow" -> "Floating point overflow."
 //   "Done."  -> "Done."     "(x)" -> "(x)"     "x/" -> "x/."     "Ошибка" -> "Ошибка."
-//
-// A text longer than kLongestErrorBoxText characters (far more than a screen
-// holds) is shown by its two ends with "…" between them: Qt lays a box's text
-// out many times while sizing the box, which takes seconds for a megabyte.
-// The start of a quoted box text and the end that says what is wrong stay.
-//   "'" + 1048576 × "1" + "' is not a valid floating point value"
-//     -> "'" + 2046 × "1" + "…" + 2010 × "1" + "' is not a valid floating point value."
 QString ErrorBoxText(std::string_view message);
 
-inline constexpr qsizetype kLongestErrorBoxText = 4096;
+// The box's text, read-only but selectable and copyable (mouse, keyboard,
+// context menu), drawn like a label. It is as wide as its longest line up to
+// a limit, wraps at word boundaries, inside a word where one alone is wider
+// (anywhere in a text with a word of thousands of characters), and scrolls where the wrapped text is taller than the screen leaves room for.
+class ErrorTextView : public QTextEdit {
+    Q_OBJECT
 
-// Shows message (UTF-8) in the error box: error icon, one OK button, the
-// application name as title. Modal for the whole program while open: the
-// window that was active gets the activation, and with it its focus, back.
+public:
+    ErrorTextView(const QString& text, QWidget* parent);
+
+    // The size fitted to the text on the screen the box opens on.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Where the text wraps, and the tallest the view may be, in pixels.
+    int WrapWidth() const { return wrapWidth_; }
+    int MaximumHeight() const { return maximumHeight_; }
+
+private:
+    void Fit(const QString& text);
+
+    int wrapWidth_ = 0;
+    int maximumHeight_ = 0;
+    QSize fitted_;
+};
+
+// The error box: Qt's message box with the error icon, one OK button and the
+// given title, modal for the whole program, transient for (and centred on)
+// parent. Its text is shown whole in an ErrorTextView in place of the
+// message box's own label, which cannot break a word nor scroll; text()
+// still gives it, and screen readers read the box as an alert.
+class ErrorBox : public QMessageBox {
+    Q_OBJECT
+
+public:
+    ErrorBox(const QString& title, const QString& text, QWidget* parent);
+
+    ErrorTextView* TextView() const { return view_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ErrorTextView* view_ = nullptr;
+};
+
+// Shows message (UTF-8) in the error box, titled with the application
+// title. While it is open the program takes no input; afterwards the window
+// that was active gets the activation, and with it its focus, back.
 void ShowErrorBox(std::string_view message);
 
 }  // namespace roots::app

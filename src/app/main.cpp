@@ -1,7 +1,7 @@
 // The window program: start-up in its fixed order, the event loop, the exit.
 #include "Unit1.h"
 #include "app/application_title.h"
-#include "app/display_check.h"
+#include "app/platform_messages.h"
 #include "app/roots_application.h"
 #include "app/session_end.h"
 #include "numtext/regional_settings.h"
@@ -15,14 +15,19 @@ int main(int argc, char* argv[]) {
     roots::FloatingPointSetup();
     roots::ReadRegionalSettings();
 
-    if (const std::string problem = roots::app::DisplayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "roots: %s\n", problem.c_str());
-        return 1;
-    }
-    // The program takes no command line, so Qt sees none of it either.
-    int qtArgc = argc > 0 ? 1 : 0;
-    roots::app::RootsApplication application(
-        qtArgc, argv, roots::app::ApplicationTitleFromPath(roots::app::ExecutablePath()));
+    // Wherever Qt can open a platform, X11 or Wayland; without one the
+    // program says so in one line and exits with 1.
+    roots::app::ChoosePlatforms();
+    roots::app::InstallPlatformMessageHandler();
+
+    const QString title = roots::app::ApplicationTitleFromPath(roots::app::ExecutablePath());
+    // The program takes no command line, so Qt sees none of it either. Qt
+    // names an untitled window after argv[0]; an empty title stays empty.
+    char emptyName[] = "";
+    char* qtArgv[] = {title.isEmpty() || argc == 0 ? emptyName : argv[0], nullptr};
+    int qtArgc = 1;
+    roots::app::RootsApplication application(qtArgc, qtArgv, title);
+    roots::app::PlatformConnected();
 
     // Wayland compositors and docks find the menu entry, and with it the
     // name and the icon, by this id; on X11 the entry names WM_CLASS.
@@ -38,7 +43,7 @@ int main(int argc, char* argv[]) {
     }
     // Linux has one entry per window, named by its caption; taskbars that
     // use the icon name show the application title, as a taskbar entry should.
-    form->setWindowIconText(QApplication::applicationName());
+    form->setWindowIconText(roots::app::ApplicationTitle());
     roots::app::RootsApplication::ShowMainWindow(*form);
     // Closing the main window, by whatever means, ends the loop with 0.
     return application.exec();

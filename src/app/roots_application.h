@@ -1,9 +1,11 @@
-// The application object: title, icon, error display and the refresh of the
-// regional settings when Qt reports that the locale changed.
+// The application object: title, icon, window font, Qt's own Russian texts,
+// the error display and the refresh of the regional settings when Qt reports
+// that the locale changed.
 #pragma once
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 namespace roots::app {
@@ -24,6 +26,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    // The texts Qt draws itself (context menus, shortcuts, dialog buttons) in
+    // Russian, as the window is; absent translations leave them English.
+    QTranslator qtTexts_;
 };
 
 }  // namespace roots::app

@@ -29,6 +29,7 @@ void QuitOnSessionEnd(QCoreApplication& application) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace roots::app

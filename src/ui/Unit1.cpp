@@ -2,6 +2,8 @@
 
 #include "ui/handler_guard.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -20,6 +22,15 @@ const std::array<roots::ui::ClickHandler<TForm1>, 2> TForm1::kClickHandlers = {{
 namespace roots::ui {
 namespace {
 
+// Screen readers see the main window as a frame named by its caption, the
+// role of an application's top-level window (a plain widget is a "client").
+QAccessibleInterface* MainWindowAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TForm1::staticMetaObject.className()) && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 int MulDivRounded(int value, int numerator, int denominator) {
     const long long product = static_cast<long long>(value) * numerator;
     const long long half = denominator / 2;
@@ -30,6 +41,18 @@ int MulDivRounded(int value, int numerator, int denominator) {
 
 int ScaledFontPixels(int dotsPerInch) {
     return MulDivRounded(kDesignedFontPixels, dotsPerInch, kDesignedDotsPerInch);
+}
+
+QFont WindowFont(int dotsPerInch) {
+    // The desktop's sans-serif stands in for the designed face, which is
+    // narrower: at full width (DejaVu Sans) "Рассчитать" needs 118 of its
+    // button's 113 pixels and the worked example's result lines wrap, so the
+    // face is taken semi-condensed; the height stays as designed.
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setStretch(QFont::SemiCondensed);
+    font.setPixelSize(ScaledFontPixels(dotsPerInch));
+    return font;
 }
 
 QRect ScaledControlRect(const QRect& designed, int measuredHeight) {
@@ -49,6 +72,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     // Form1 refers to the window while it is being built, and to nothing if
     // building it fails.
     Form1 = this;
+    static const bool factoryInstalled = (QAccessible::installFactory(roots::ui::MainWindowAccessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
     try {
         setupUi(this);
         ApplyWindowFont();
@@ -65,14 +90,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ApplyWindowFont() {
-    // The desktop's sans-serif stands in for the designed face, which is
-    // narrower: at full width (DejaVu Sans) "Рассчитать" needs 118 of its
-    // button's 113 pixels and the worked example's result lines wrap, so the
-    // face is taken semi-condensed; the height stays as designed.
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setStretch(QFont::SemiCondensed);
-    font.setPixelSize(roots::ui::ScaledFontPixels(logicalDpiY()));
+    // The application normally has this font already; a window on a screen
+    // of another density gets its own.
+    const QFont font = roots::ui::WindowFont(logicalDpiY());
     setFont(font);  // every control inherits it
 
     const int measured = QFontMetrics(font).height();

@@ -13,6 +13,7 @@
 #include "ui/result_area.h"
 #include "ui_Unit1.h"
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -63,6 +64,10 @@ inline constexpr int kDesignedTextHeight = 24;
 // The window font's pixel height on a display of dotsPerInch, rounded to the
 // nearest pixel.   96 -> 20, 120 -> 25, 144 -> 30, 100 -> 21 (20.83)
 int ScaledFontPixels(int dotsPerInch);
+
+// The window font for a display of dotsPerInch: the desktop's sans-serif,
+// semi-condensed, at ScaledFontPixels(dotsPerInch).
+QFont WindowFont(int dotsPerInch);
 
 // A control's rectangle when the font measures measuredHeight instead of the
 // designed 24: left and top scale, and width and height become the scaled

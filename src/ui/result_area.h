@@ -3,7 +3,9 @@
 // apart, clipped at its edges. It never grows, scrolls or takes the focus.
 //
 // For screen readers it is static text whose name is its caption, lines
-// separated by "\n"; a new caption is announced as a name change.
+// separated by "\n" ("Результат" while it is empty), with a text interface
+// holding the same lines; a new caption is announced as a name change and
+// as the text replaced.
 #pragma once
 
 #include "textlayout/result_area_layout.h"
@@ -33,6 +35,11 @@ public:
     explicit ResultArea(QWidget* parent = nullptr);
 
     const QString& caption() const { return caption_; }
+
+    // What screen readers get: the caption's lines separated by "\n".
+    static QString AccessibleText(const QString& caption);
+    // The area's name for screen readers while it shows nothing.
+    static inline const QString kAccessibleName = QStringLiteral("Результат");
 
     // An equal text changes nothing; a different one repaints the whole area
     // when the event loop next paints, and tells assistive technology.

@@ -221,20 +221,19 @@ private slots:
 
         if (rejected) {
             QVERIFY(seen.shown);
-            // A bound that only a hang or a step slower than linear breaks:
-            // the conversion and the box take about 100 ms here unoptimised.
-            QVERIFY2(sinceClick.ShownAfter() >= 0 && sinceClick.ShownAfter() < 1000,
+            // A bound that only a hang or a step slower than linear breaks
+            // (wrapping a megabyte-long word at word boundaries took 90 s):
+            // the conversion and the box take about half a second here
+            // unoptimised. How fast it is, bench/ui/error_box_bench measures.
+            QVERIFY2(sinceClick.ShownAfter() >= 0 && sinceClick.ShownAfter() < 10000,
                      qPrintable(QStringLiteral("the box came after %1 ms").arg(sinceClick.ShownAfter())));
-            // The box shows both ends of the message, which quotes the
-            // whole text: its start, and its end with what is wrong.
+            // The box holds the whole message, which quotes the whole text,
+            // in a view that scrolls, on the screen.
             const QString expected = ConversionMessage(text);
-            QCOMPARE(seen.text.size(), roots::app::kLongestErrorBoxText);
-            const qsizetype cut = seen.text.indexOf(u'…');
-            QVERIFY(cut > 1000 && seen.text.size() - cut - 1 > 1000);
-            QVERIFY(expected.startsWith(seen.text.left(cut)));
-            QVERIFY(expected.endsWith(seen.text.mid(cut + 1)));
-            QVERIFY(seen.text.startsWith(u'\'' + text.left(100)));
-            QVERIFY(seen.text.endsWith(text.right(100) + QStringLiteral("' is not a valid floating point value.")));
+            QVERIFY(seen.text == expected);
+            QVERIFY(seen.viewText == expected);
+            QVERIFY(seen.viewScrolls);
+            QVERIFY(seen.fitsTheScreen);
             QCOMPARE(form->Label4->caption(), kNoRoots);
             QVERIFY(target->text() == text);  // the box keeps what the user left there
         } else {
@@ -255,41 +254,6 @@ private slots:
         QCOMPARE(form->Label4->caption(), kInitialResult);
         QCOMPARE(QApplication::focusWidget(), form->Button1);
         VerifyArithmeticModeIntact();
-    }
-
-    // A cut in the middle of a long message falls between characters: a
-    // character beyond 16 bits, two UTF-16 units, is kept whole or dropped.
-    void longMessageCutBetweenCharacters_data() {
-        QTest::addColumn<bool>("nearHead");  // else near the start of the kept tail
-        QTest::addColumn<int>("offset");     // where the character starts, from that point
-        QTest::newRow("straddling the end of the head") << true << -1;
-        QTest::newRow("right after the head") << true << 0;
-        QTest::newRow("straddling the start of the tail") << false << -1;
-        QTest::newRow("at the start of the tail") << false << 0;
-    }
-
-    void longMessageCutBetweenCharacters() {
-        QFETCH(bool, nearHead);
-        QFETCH(int, offset);
-        const qsizetype longest = roots::app::kLongestErrorBoxText;
-        const qsizetype head = (longest - 1) / 2;
-        const qsizetype tail = longest - 1 - head;
-        QString message(3 * longest, u'1');
-        const qsizetype shownLength = message.size() + 2;  // with "x" and the full stop
-        message.replace((nearHead ? head : shownLength - tail) + offset, 2, QStringLiteral("😀"));
-        message += u'x';
-
-        const QString shown = roots::app::ErrorBoxText(message.toStdString());
-        QVERIFY(shown.size() <= longest);
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            const bool pairStarts = shown[i].isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate();
-            QVERIFY2(pairStarts || !shown[i].isSurrogate(), qPrintable(QStringLiteral("unit %1").arg(i)));
-            if (pairStarts) ++i;
-        }
-        const qsizetype cut = shown.indexOf(u'…');
-        QVERIFY(message.startsWith(shown.left(cut)));
-        QVERIFY((message + u'.').endsWith(shown.mid(cut + 1)));
-        QVERIFY(shown.size() >= longest - 2);
     }
 
     void pastedHostileText_data() {

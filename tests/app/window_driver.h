@@ -3,16 +3,23 @@
 // and focus rules apply), and an answer to the error box.
 #pragma once
 
+#include "app/error_display.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,6 +34,15 @@ struct ErrorBoxSeen {
     QMessageBox::StandardButtons buttons;
     int buttonCount = 0;
     bool applicationModal = false;
+    QWidget* transientFor = nullptr;  // the box's parent window
+    QString viewText;                 // what its text view holds
+    bool viewScrolls = false;         // the view's vertical scroll bar shown
+    bool fitsTheScreen = false;       // the whole box no larger than the screen's free area
+    QString okText;
+    bool okHasTheFocus = false;       // the box's focus on OK, so Enter answers it
+    int widestLine = 0;    // the widest line the view laid out
+    int viewportWidth = 0;
+    int lineCount = 0;
 };
 
 // A left click in the middle of a control of window.
@@ -62,6 +78,24 @@ inline void SetTexts(TForm1& form, const QString& a, const QString& b, const QSt
         seen.buttons = box->standardButtons();
         seen.buttonCount = static_cast<int>(box->buttons().size());
         seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        seen.transientFor = box->parentWidget();
+        if (auto* errorBox = qobject_cast<roots::app::ErrorBox*>(box)) {
+            seen.viewText = errorBox->TextView()->toPlainText();
+            seen.viewScrolls = errorBox->TextView()->verticalScrollBar()->isVisible();
+            seen.viewportWidth = errorBox->TextView()->viewport()->width();
+            for (QTextBlock block = errorBox->TextView()->document()->begin(); block.isValid(); block = block.next()) {
+                const QTextLayout* layout = block.layout();
+                for (int i = 0; layout != nullptr && i < layout->lineCount(); ++i) {
+                    seen.widestLine = std::max(seen.widestLine, qCeil(layout->lineAt(i).naturalTextWidth()));
+                    ++seen.lineCount;
+                }
+            }
+        }
+        // By size: where the window system places windows itself, Qt knows no position.
+        const QSize room = box->screen()->availableGeometry().size();
+        seen.fitsTheScreen = box->frameGeometry().width() <= room.width() && box->frameGeometry().height() <= room.height();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.okText = ok->text();
+        seen.okHasTheFocus = box->focusWidget() == box->button(QMessageBox::Ok);
         if (whileOpen) whileOpen();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));

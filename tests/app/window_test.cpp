@@ -14,6 +14,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -39,7 +43,7 @@ const QString kNoRoots =
 // Alt+F4, the taskbar's Close): WM_DELETE_WINDOW, through the X server.
 void SendWindowManagerClose(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    QVERIFY(x11 != nullptr);
+    QVERIFY(x11 != nullptr);  // callers skip without X11
     xcb_connection_t* connection = x11->connection();
     const auto atom = [connection](const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -61,11 +65,24 @@ void SendWindowManagerClose(QWidget* window) {
 
 }  // namespace
 
+// Skips the test function, from its own frame, where the platform lacks it.
+#define REQUIRE_ACTIVATION() \
+    if (!canActivate) QSKIP("the platform does not let the program activate its window: no keyboard focus")
+#define REQUIRE_X11() \
+    if (!x11) QSKIP("placing the window and the window manager's close message need X11")
+
 class WindowTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<TForm1> form;
+    // What the platform lets a program do: Wayland lets no client place
+    // its windows nor activate one (the compositor decides), and has no
+    // WM_DELETE_WINDOW. Found out on the first window, not assumed.
+    bool canActivate = true;
+    bool activationTried = false;
+    bool x11 = false;
+
 
     void Click(const QWidget* control) { roots::test::Click(*form, control); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { roots::test::Press(*form, key, modifiers); }
@@ -86,14 +103,22 @@ private slots:
         form = std::make_unique<TForm1>();
         QCOMPARE(Form1, form.get());
         roots::app::RootsApplication::ShowMainWindow(*form);
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        if (!activationTried) {
+            activationTried = true;
+            canActivate = QTest::qWaitForWindowActive(form.get()) && QApplication::activeWindow() == form.get();
+            if (x11) QVERIFY(canActivate);
+        } else if (canActivate) {
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        }
     }
 
     void cleanup() { form.reset(); }
 
     void initialState() {
         QCOMPARE(form->windowTitle(), QStringLiteral("Расчет корней квадратного уравнения"));
-        QCOMPARE(form->frameGeometry(), QRect(297, 143, 502, 379));  // no window manager: no frame
+        if (x11) QCOMPARE(form->frameGeometry(), QRect(297, 143, 502, 379));  // no window manager: no frame
         QCOMPARE(form->Label1->text(), u"a=");
         QCOMPARE(form->Label2->text(), u"b=");
         QCOMPARE(form->Label3->text(), u"c=");
@@ -105,6 +130,7 @@ private slots:
         QVERIFY(form->Label4->caption().isEmpty());
         QCOMPARE(form->font().pixelSize(), 20);
         QCOMPARE(form->Edit1->maxLength(), std::numeric_limits<int>::max());
+        REQUIRE_ACTIVATION();
 
         // Focus in Edit1 with its text selected: typing replaces it.
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
@@ -191,6 +217,7 @@ private slots:
     }
 
     void tabOrder() {
+        REQUIRE_ACTIVATION();
         QFETCH(int, key);
         QFETCH(QStringList, visits);
         form->Edit2->setText(QStringLiteral("-7.5"));
@@ -205,6 +232,7 @@ private slots:
     }
 
     void mouseClickIntoABoxSelectsNothing() {
+        REQUIRE_ACTIVATION();
         Click(form->Edit2);
         QCOMPARE(QApplication::focusWidget(), form->Edit2);
         QVERIFY(!form->Edit2->hasSelectedText());
@@ -232,6 +260,7 @@ private slots:
     }
 
     void keysOnFocusedControls() {
+        REQUIRE_ACTIVATION();
         QFETCH(QString, target);
         QFETCH(int, key);
         QFETCH(int, modifiers);
@@ -262,6 +291,7 @@ private slots:
     }
 
     void errorBox() {
+        REQUIRE_ACTIVATION();
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(QString, c);
@@ -296,7 +326,12 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen.buttonCount, 1);
+        QCOMPARE(seen.okText, u"OK");  // also among Qt's Russian texts
         QVERIFY(seen.applicationModal);
+        QCOMPARE(seen.transientFor, form.get());
+        QCOMPARE(seen.viewText, message);
+        QVERIFY(!seen.viewScrolls);
+        QVERIFY(seen.okHasTheFocus);
         QVERIFY(formStayedBlocked);
 
         // Afterwards: the result area as it was, the focus back, nothing held.
@@ -308,6 +343,50 @@ private slots:
         QCOMPARE(form->Edit1->text(), a);
         QCOMPARE(form->Edit2->text(), b);
         QCOMPARE(form->Edit3->text(), c);
+    }
+
+    // A word wider than the box wraps inside it, so the end of the text,
+    // which says what is wrong, is on the screen; the text can be copied.
+    void longWordWrapsInsideTheBox() {
+        const QString text = QString(300, u'1') + u'x';
+        const QString message = u'\'' + text + QStringLiteral("' is not a valid floating point value.");
+        SetTexts(text, QStringLiteral("1"), QStringLiteral("1"));
+        roots::test::ErrorBoxSeen seen;
+        QString copied;
+        const auto watcher = roots::test::AnswerErrorBox(seen, [&] {
+            auto* box = qobject_cast<roots::app::ErrorBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QWidget* view = box->TextView()->viewport();
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+            QTest::keyClick(box->TextView(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box->TextView(), Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+        });
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, message);
+        QCOMPARE(seen.viewText, message);
+        QVERIFY2(seen.lineCount >= 3, qPrintable(QString::number(seen.lineCount)));
+        QVERIFY2(seen.widestLine <= seen.viewportWidth,
+                 qPrintable(QStringLiteral("%1 > %2").arg(seen.widestLine).arg(seen.viewportWidth)));
+        QVERIFY(!seen.viewScrolls);
+        QVERIFY(seen.fitsTheScreen);
+        QCOMPARE(copied, message);
+    }
+
+    // What Qt draws itself speaks Russian too: the boxes' context menu.
+    void qtsOwnTextsAreRussian() {
+        const std::unique_ptr<QMenu> menu(form->Edit1->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);  // without the shortcut
+        }
+        QVERIFY(texts.size() >= 5);  // undo, redo, cut, copy, paste, delete, select all
+        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2}"));
+        for (const QString& text : texts) {
+            QVERIFY2(text.contains(cyrillic) && !text.contains(latin), qPrintable(texts.join(u", ")));
+        }
     }
 
     void calculationAfterAnArithmeticError() {
@@ -363,6 +442,8 @@ private slots:
 
     void closingEndsTheEventLoopWithZero() {
         QFETCH(QString, how);
+        if (how == u"close") REQUIRE_X11();
+        if (how == u"Space" || how == u"Return") REQUIRE_ACTIVATION();
         QTimer::singleShot(0, this, [this, how] {
             if (how == u"mouse") {
                 Click(form->Button2);

@@ -47,6 +47,15 @@ function(roots_add_gui_command)
     FIXTURES_REQUIRED xvfb RESOURCE_LOCK x_display LABELS gui TIMEOUT 120)
 endfunction()
 
+# roots_add_own_display_test(NAME name COMMAND command...): a test that starts
+# its own display server (and window manager or compositor), so it runs
+# beside the others.
+function(roots_add_own_display_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${ARG_NAME} PROPERTIES LABELS gui TIMEOUT 120)
+endfunction()
+
 # roots_add_qt_test(NAME name SOURCES file... [LIBS target...] [OUTPUT_NAME file] [GUI])
 # A Qt Test executable; with GUI it runs on the shared Xvfb.
 function(roots_add_qt_test)

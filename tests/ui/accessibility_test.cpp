@@ -26,10 +26,18 @@ void RecordAnnouncement(QAccessibleEvent* event) { announcements.push_back({even
 std::vector<std::string> shownErrors;
 void RecordError(std::string_view message) { shownErrors.emplace_back(message); }
 
-int NameChangesOf(QObject* object) {
+int ChangesOf(QObject* object, QAccessible::Event type) {
     int count = 0;
-    for (const Announcement& a : announcements) count += (a.object == object && a.type == QAccessible::NameChanged);
+    for (const Announcement& a : announcements) count += (a.object == object && a.type == type);
     return count;
+}
+int NameChangesOf(QObject* object) { return ChangesOf(object, QAccessible::NameChanged); }
+
+// The result area's text as a screen reader reads it by character.
+QString TextOf(QObject* object) {
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(object)->textInterface();
+    if (text == nullptr) return QStringLiteral("(no text interface)");
+    return text->text(0, text->characterCount());
 }
 
 }  // namespace
@@ -84,7 +92,8 @@ private slots:
         QTest::newRow("Edit3") << "Edit3" << int(QAccessible::EditableText) << "c=" << "3";
         QTest::newRow("Button1") << "Button1" << int(QAccessible::Button) << "Рассчитать" << "";
         QTest::newRow("Button2") << "Button2" << int(QAccessible::Button) << "Завершить" << "";
-        QTest::newRow("Label4, before a calculation") << "Label4" << int(QAccessible::StaticText) << "" << "";
+        QTest::newRow("Label4, before a calculation")
+            << "Label4" << int(QAccessible::StaticText) << QStringLiteral("Результат") << "";
     }
     void everyControlHasANameAndARole() {
         QFETCH(QString, control);
@@ -101,6 +110,7 @@ private slots:
         // Reachable from the window, as a screen reader walks the tree.
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Расчет корней квадратного уравнения"));
+        QCOMPARE(window->role(), QAccessible::Window);
         QVERIFY(window->indexOfChild(iface) >= 0);
         QCOMPARE(iface->parent(), window);
     }
@@ -130,6 +140,14 @@ private slots:
         // Read line by line: the lines as the area shows them, one per "\n".
         QCOMPARE(QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name),
                  QStringLiteral("Дискриминант равен 88\nx1= -0.3096\nx2= -9.69041575982343"));
+        QCOMPARE(TextOf(area), QStringLiteral("Дискриминант равен 88\nx1= -0.3096\nx2= -9.69041575982343"));
+        QCOMPARE(ChangesOf(area, QAccessible::TextUpdated), 1);
+        // By word, as a screen reader moves through it.
+        int start = 0;
+        int end = 0;
+        QCOMPARE(QAccessible::queryAccessibleInterface(area)->textInterface()->textAtOffset(
+                     2, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("Дискриминант"));
 
         // The same result again changes nothing, so nothing is announced.
         Press(Control(QStringLiteral("Button1")));
@@ -140,8 +158,10 @@ private slots:
         form->Edit3->setText(QStringLiteral("1"));
         Press(Control(QStringLiteral("Button1")));
         QCOMPARE(NameChangesOf(area), 2);
+        QCOMPARE(ChangesOf(area, QAccessible::TextUpdated), 2);
         QCOMPARE(QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name),
                  QStringLiteral("Для данных начальных значений не возможно найти квадратные корни."));
+        QCOMPARE(TextOf(area), QStringLiteral("Для данных начальных значений не возможно найти квадратные корни."));
     }
 
     void aFailedCalculationAnnouncesNoResult() {
@@ -152,6 +172,7 @@ private slots:
         Press(Control(QStringLiteral("Button1")));
         QCOMPARE(shownErrors.size(), std::size_t{1});
         QCOMPARE(NameChangesOf(area), 1);
+        QCOMPARE(ChangesOf(area, QAccessible::TextUpdated), 1);
         QCOMPARE(QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name), before);
     }
 };
