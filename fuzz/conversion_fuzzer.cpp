@@ -31,7 +31,6 @@ Outcome Convert(std::string_view input, std::string_view text, char separator, s
     SetControlWord(callersWord);
     // Leave an inexact result and an underflow pending, as a caller may.
     (void)StoreToDouble(Extended::FromBits(0x0001, 0x8000000000000001ULL));
-    const unsigned pending = Status();
     Outcome outcome;
     try {
         if (const std::optional<Extended> v = CoefficientTextToNumber(text, separator))
@@ -40,10 +39,7 @@ Outcome Convert(std::string_view input, std::string_view text, char separator, s
         fuzz::Fail(input, "the conversion raised an exception");
     }
     if (ControlWord() != callersWord) fuzz::Fail(input, "the caller's control word is not restored");
-    // The conversion raises nothing: the integer path leaves what the caller
-    // left, the unit's path and a rejection clear it.
-    if ((Status() & ~pending) != 0) fuzz::Fail(input, "the conversion returned with conditions of its own in the status");
-    if (!outcome.accepted && Status() != 0) fuzz::Fail(input, "a rejected text left conditions in the status");
+    if (Status() != 0) fuzz::Fail(input, "the conversion returned with conditions in the status");
     if (outcome.accepted && (outcome.value.signAndExponent & 0x7FFF) == 0x7FFF)
         fuzz::Fail(input, "accepted as a value outside the extended range: " + oracle::ToString(outcome.value));
     return outcome;

@@ -48,8 +48,7 @@ Extended AccumulateDigits(const Mantissa& mantissa) {
     return rounding ? v : FromUint64(exact);
 }
 
-// A rejected text leaves the status clear, as the unit's path does; the
-// integer path leaves it as the caller had it.
+// A rejected text leaves the status clear, as the other paths do.
 std::nullopt_t Reject() {
     if (Status() != 0) ClearStatus();
     return std::nullopt;
@@ -136,6 +135,9 @@ std::optional<Extended> CoefficientTextToNumber(std::string_view text, char sepa
         if (const std::optional<Extended> v =
                 DecimalToExtendedFast(parsed->mantissa.integerDigits, parsed->mantissa.fractionDigits,
                                       {factors.entries, factors.count}, factors.divide, parsed->negative)) {
+            // The integer path raised nothing, but the caller may have left
+            // conditions pending; every path returns with a clear status.
+            if (Status() != 0) ClearStatus();
             return v;
         }
     }

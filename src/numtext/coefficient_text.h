@@ -25,13 +25,12 @@ namespace roots {
 
 // The value of text, or nothing when the text is rejected (the caller reports
 // that as a conversion error). Raises no condition and leaves the caller's
-// control word in force. Most texts are converted in integer arithmetic
-// (extended/decimal_fast_path.h), which does not touch the unit, so
-// conditions the caller left stay as they were; the rest go through the unit
-// under a control word of their own (all conditions masked, 64-bit
-// significand, round to nearest even), which returns with the caller's
-// control word restored and the status clear. A rejected text also leaves
-// the status clear.
+// control word in force, and returns with the status clear, whatever the
+// caller left in it. Most texts are converted in integer arithmetic
+// (extended/decimal_fast_path.h), which computes nothing on the unit; the
+// rest go through the unit under a control word of their own (all conditions
+// masked, 64-bit significand, round to nearest even), which returns with the
+// caller's control word restored.
 std::optional<Extended> CoefficientTextToNumber(std::string_view text, char separator);
 
 namespace detail {

@@ -135,13 +135,15 @@ TEST_F(CoefficientTextTest, TheIntegerShortcutChangesNoBit) {
     }
 }
 
-TEST_F(CoefficientTextTest, TheCallersControlWordComesBackAndNoConditionIsLeft) {
+TEST_F(CoefficientTextTest, TheCallersControlWordComesBackAndTheStatusIsClear) {
     constexpr std::uint16_t kCallers = 0x0C7F;  // round towards zero, 24-bit precision
+    const auto leaveConditionsBehind = [] { (void)Div(FromInt64(1), FromInt64(0)); };
     // Inexact in the digits, overflow, a syntax error, a denormal result, and
-    // texts of the integer path: none leaves a condition behind.
+    // texts of the integer path: each returns with a clear status, even after
+    // the caller left a condition pending.
     for (const char* text : {"0,1", "123456789012345678901234567890", "1e4933", "x", "1e-4940", "1e300", "-0,00025"}) {
         SetControlWord(kCallers);
-        ClearStatus();
+        leaveConditionsBehind();
         (void)CoefficientTextToNumber(text, ',');
         EXPECT_EQ(ControlWord(), kCallers) << text;
         EXPECT_EQ(Status(), 0u) << text;
