@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -155,55 +156,153 @@ private:
     bool failed_ = false;
 };
 
-void AppendError(std::string& out, std::string_view kind, std::string_view message) {
-    out += R"({"status":"error","kind":)";
-    AppendJsonString(out, kind);
-    out += R"(,"message":)";
-    AppendJsonString(out, message);
+// Output written through a pointer: the storage is kept at least as large
+// as the content, so making room costs a comparison, and the bytes past the
+// content are never cleared again.
+class OutputBuffer {
+public:
+    OutputBuffer() = default;
+    explicit OutputBuffer(std::string&& content) : storage_(std::move(content)), used_(storage_.size()) {}
+
+    // Room for n more bytes after the content; what is written there
+    // becomes content with Commit.
+    char* Room(std::size_t n) {
+        if (storage_.size() - used_ < n) storage_.resize(std::max(2 * storage_.size(), used_ + n));
+        return storage_.data() + used_;
+    }
+    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - storage_.data()); }
+
+    std::string_view View() const { return {storage_.data(), used_}; }
+    std::size_t Size() const { return used_; }
+    void Clear() { used_ = 0; }
+    std::string Release() {
+        storage_.resize(used_);
+        used_ = 0;
+        return std::move(storage_);
+    }
+
+private:
+    std::string storage_;
+    std::size_t used_ = 0;
+};
+
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
-// "values":{...} with the first `count` of a, b, c, x1, x2.
-void AppendValues(std::string& out, const RootValues& values, int count) {
+// Bytes that JSON takes as they are, on their own.
+bool IsPlainJsonByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
+// The JSON string of bytes of any length, quotes included, written piece by
+// piece so that the room asked for stays small.
+void PutJsonString(OutputBuffer& out, std::string_view bytes) {
+    constexpr std::size_t kPiece = 4096;
+    char* p = out.Room(1);
+    *p++ = '"';
+    out.Commit(p);
+    while (!bytes.empty()) {
+        const std::size_t piece = JsonPieceLength(bytes, kPiece);
+        out.Commit(WriteJsonStringContent(out.Room(kMaxJsonBytesPerByte * piece), bytes.substr(0, piece)));
+        bytes.remove_prefix(piece);
+    }
+    p = out.Room(1);
+    *p++ = '"';
+    out.Commit(p);
+}
+
+// The longest JSON number WriteJsonNumber writes: "-2.2250738585072014e-308".
+constexpr std::size_t kMaxJsonNumberLength = 24;
+
+char* WriteJsonNumber(char* out, double d);
+
+// ,"values":{...} with the first `count` of a, b, c, x1, x2.
+constexpr std::size_t kMaxValuesLength = 12 + 5 * (6 + kMaxJsonNumberLength) + 1;
+
+char* PutValues(char* out, const RootValues& values, int count) {
     static constexpr std::string_view kNames[] = {R"("a":)", R"("b":)", R"("c":)", R"("x1":)", R"("x2":)"};
     const double stored[] = {values.a, values.b, values.c, values.x1, values.x2};
-    out += R"(,"values":{)";
+    out = Put(out, R"(,"values":{)");
     for (int i = 0; i < count; ++i) {
-        if (i > 0) out += ',';
-        out += kNames[i];
-        AppendJsonNumber(out, stored[i]);
+        if (i > 0) *out++ = ',';
+        out = Put(out, kNames[i]);
+        out = WriteJsonNumber(out, stored[i]);
     }
-    out += '}';
+    *out++ = '}';
+    return out;
 }
 
-// The number texts of a result text: what follows each label up to the next
-// line. Found by the labels with their line separators before them, which
-// no number text can hold (it has at most one character that is not a
-// digit, "-" or "E"), so any separator, a carriage return included, splits
-// right.
-void AppendNumberTexts(std::string& out, std::string_view text) {
+// The result text of a line with roots and its number texts apart: what
+// follows each label up to the next line. Found by the labels with their
+// line separators before them, which no number text can hold (it has at
+// most one character that is not a digit, "-" or "E"), so any separator, a
+// carriage return included, splits right.
+void PutRoots(OutputBuffer& out, std::string_view text, bool plainSeparator) {
     static constexpr std::string_view kSecondLine = "\rx1= ";
     static constexpr std::string_view kThirdLine = "\rx2= ";
     static_assert(kSecondLine.substr(1) == kFirstRootLabel && kThirdLine.substr(1) == kSecondRootLabel);
+    static_assert(kSecondLine.front() == kLineSeparator);
     const std::size_t second = text.find(kSecondLine);
     const std::size_t third = text.find(kThirdLine, second + kSecondLine.size());
     const std::size_t dBegin = kDiscriminantLabel.size();
     const std::size_t x1Begin = second + kSecondLine.size();
-    out += R"(,"d":)";
-    AppendJsonString(out, text.substr(dBegin, second - dBegin));
-    out += R"(,"x1":)";
-    AppendJsonString(out, text.substr(x1Begin, third - x1Begin));
-    out += R"(,"x2":)";
-    AppendJsonString(out, text.substr(third + kThirdLine.size()));
+    const std::string_view d = text.substr(dBegin, second - dBegin);
+    const std::string_view x1 = text.substr(x1Begin, third - x1Begin);
+    const std::string_view x2 = text.substr(third + kThirdLine.size());
+
+    // The core writes exactly label, number, line separator, ..., so the
+    // text is written from its parts: the labels need no escaping, and the
+    // number texts none when the separator needs none.
+    static_assert(IsVerbatimInJson(kDiscriminantLabel) && IsVerbatimInJson(kFirstRootLabel) &&
+                  IsVerbatimInJson(kSecondRootLabel));
+    if (plainSeparator && text.starts_with(kDiscriminantLabel) && d.size() <= kMaxDisplayTextLength &&
+        x1.size() <= kMaxDisplayTextLength && x2.size() <= kMaxDisplayTextLength) {
+        constexpr std::string_view kEscapedLineSeparator = "\\r";
+        static_assert(kLineSeparator == '\r');
+        constexpr std::size_t kFixed = 64 + kDiscriminantLabel.size() + kSecondLine.size() + kThirdLine.size();
+        char* p = out.Room(kFixed + 2 * 3 * kMaxDisplayTextLength);
+        p = Put(p, R"({"status":"ok","text":")");
+        p = Put(p, kDiscriminantLabel);
+        p = Put(p, d);
+        p = Put(p, kEscapedLineSeparator);
+        p = Put(p, kFirstRootLabel);
+        p = Put(p, x1);
+        p = Put(p, kEscapedLineSeparator);
+        p = Put(p, kSecondRootLabel);
+        p = Put(p, x2);
+        p = Put(p, R"(","d":")");
+        p = Put(p, d);
+        p = Put(p, R"(","x1":")");
+        p = Put(p, x1);
+        p = Put(p, R"(","x2":")");
+        p = Put(p, x2);
+        *p++ = '"';
+        out.Commit(p);
+        return;
+    }
+    out.Commit(Put(out.Room(32), R"({"status":"ok","text":)"));
+    PutJsonString(out, text);
+    out.Commit(Put(out.Room(8), R"(,"d":)"));
+    PutJsonString(out, d);
+    out.Commit(Put(out.Room(8), R"(,"x1":)"));
+    PutJsonString(out, x1);
+    out.Commit(Put(out.Room(8), R"(,"x2":)"));
+    PutJsonString(out, x2);
 }
+
+void WriteBatchResult(OutputBuffer& out, std::string_view line, char separator);
 
 // The results of the lines of [begin, end), which holds whole lines; a last
 // line without a line feed counts when it is not empty.
-std::uint64_t AppendChunkResults(std::string& out, const char* begin, const char* end, char separator) {
+std::uint64_t AppendChunkResults(OutputBuffer& out, const char* begin, const char* end, char separator) {
     std::uint64_t lines = 0;
     while (begin != end) {
         const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
         const char* lineEnd = lf != nullptr ? lf : end;
-        AppendBatchResult(out, WithoutLineEnd(begin, lineEnd), separator);
+        WriteBatchResult(out, WithoutLineEnd(begin, lineEnd), separator);
         ++lines;
         begin = lf != nullptr ? lf + 1 : end;
     }
@@ -213,25 +312,25 @@ std::uint64_t AppendChunkResults(std::string& out, const char* begin, const char
 BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& options,
                                std::optional<ProgressMeter>& progress) {
     LineReader reader(inputFd);
-    std::string out;
-    out.reserve(kBlockSize + kBlockSize / 4);
+    OutputBuffer out;
+    out.Room(kBlockSize + kBlockSize / 4);
     std::string_view line;
     std::uint64_t lines = 0;
     while (reader.Next(line)) {
-        AppendBatchResult(out, line, options.separator);
+        WriteBatchResult(out, line, options.separator);
         ++lines;
-        if (out.size() >= kBlockSize) {
-            if (!WriteAll(outputFd, out)) return WriteError();
-            out.clear();
+        if (out.Size() >= kBlockSize) {
+            if (!WriteAll(outputFd, out.View())) return WriteError();
+            out.Clear();
             if (progress) progress->Update(reader.Consumed(), lines);
         }
     }
     if (reader.Failed()) {
         const BatchOutcome failure{false, SystemError("reading standard input")};
-        WriteAll(outputFd, out);  // the lines that were read still get their results
+        WriteAll(outputFd, out.View());  // the lines that were read still get their results
         return failure;
     }
-    if (!WriteAll(outputFd, out)) return WriteError();
+    if (!WriteAll(outputFd, out.View())) return WriteError();
     return {};
 }
 
@@ -277,7 +376,7 @@ public:
 private:
     struct Chunk {
         std::string input;
-        std::string output;
+        OutputBuffer output;
         std::uint64_t sequence = 0;
         std::uint64_t inputEnd = 0;  // input offset after this chunk
         std::uint64_t lines = 0;
@@ -365,7 +464,7 @@ private:
                 chunk = work_.front();
                 work_.pop_front();
             }
-            chunk->output.clear();
+            chunk->output.Clear();
             try {
                 chunk->lines = AppendChunkResults(chunk->output, chunk->input.data(),
                                                   chunk->input.data() + chunk->input.size(), options_.separator);
@@ -373,7 +472,7 @@ private:
                 // Only running out of memory gets here.
                 const std::lock_guard lock(mutex_);
                 if (workError_.empty()) workError_ = error.what();
-                chunk->output.clear();
+                chunk->output.Clear();
             }
             {
                 const std::lock_guard lock(mutex_);
@@ -399,7 +498,7 @@ private:
                 chunk = Slot(next);
                 Slot(next) = nullptr;
             }
-            if (!WriteAll(outputFd_, chunk->output)) return WriteError();
+            if (!WriteAll(outputFd_, chunk->output.View())) return WriteError();
             lines += chunk->lines;
             if (progress) progress->Update(chunk->inputEnd, lines);
             {
@@ -431,66 +530,184 @@ private:
     std::string workError_;
 };
 
-}  // namespace
 
-void AppendJsonNumber(std::string& out, double d) {
-    if (d == 0 && std::signbit(d)) {
-        out += "-0.0";
-        return;
+#if defined(__cpp_lib_to_chars) && FLT_EVAL_METHOD == 0
+// The shortest JSON number of d when it is a decimal of at most 15
+// significant digits with no more than 8 decimals and below 10^7, or an
+// integer below 2^53, as most coefficients and every first root are; else
+// nullptr. The text is std::to_chars's: such a decimal that reads back to d
+// is its only decimal of at most 15 digits that does (doubles keep 15
+// digits), hence the shortest, and to_chars lays it out in the notation
+// that gives the fewer characters, fixed on a tie.
+char* WriteShortDecimal(char* out, double d) {
+    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    constexpr int kMaxDecimals = 8;
+    const bool negative = d < 0;
+    const double v = negative ? -d : d;  // NaN fails every comparison below
+    std::uint64_t m = 0;  // v = m · 10^q
+    int q = 0;
+    if (v >= 1 && v < 0x1p53 && static_cast<double>(static_cast<std::uint64_t>(v)) == v) {
+        // An integer is exact: its digits are the only shortest ones.
+        m = static_cast<std::uint64_t>(v);
+        while (m % 10 == 0) {
+            m /= 10;
+            ++q;
+        }
+    } else if (v > 0 && v < kPowersOfTen[7]) {
+        const double scaled = v * kPowersOfTen[kMaxDecimals];  // below 10^15
+        const auto k = static_cast<std::uint64_t>(scaled + 0.5);
+        // Far from an integer: more decimals than kept here. Close is only a
+        // candidate; the division decides.
+        const double gap = scaled - static_cast<double>(k);
+        if (k == 0 || gap > scaled * 0x1p-50 || -gap > scaled * 0x1p-50) return nullptr;
+        m = k;
+        q = -kMaxDecimals;
+        while (q < 0 && m % 10 == 0) {
+            m /= 10;
+            ++q;
+        }
+        // One correctly rounded division: the double nearest m · 10^q.
+        if (q == 0 || static_cast<double>(m) / kPowersOfTen[-q] != v) return nullptr;
+    } else {
+        return nullptr;
     }
-    char buffer[32];
+
+    char digits[20];
+    int s = 0;
+    for (std::uint64_t rest = m; rest != 0; rest /= 10) digits[19 - s++] = static_cast<char>('0' + rest % 10);
+    const char* const first = digits + 20 - s;
+    const int e = s - 1 + q;  // v = d1.d2d3... · 10^e, |e| < 16
+    const int fixedLength = q >= 0 ? s + q : (e >= 0 ? s + 1 : 2 - q);
+    const int scientificLength = s + (s > 1 ? 1 : 0) + 4;
+
+    if (negative) *out++ = '-';
+    if (fixedLength <= scientificLength) {
+        if (q >= 0) {
+            out = Put(out, {first, static_cast<std::size_t>(s)});
+            for (int i = 0; i < q; ++i) *out++ = '0';
+        } else if (e >= 0) {
+            out = Put(out, {first, static_cast<std::size_t>(e + 1)});
+            *out++ = '.';
+            out = Put(out, {first + e + 1, static_cast<std::size_t>(s - e - 1)});
+        } else {
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = 0; i < -e - 1; ++i) *out++ = '0';
+            out = Put(out, {first, static_cast<std::size_t>(s)});
+        }
+    } else {
+        *out++ = first[0];
+        if (s > 1) {
+            *out++ = '.';
+            out = Put(out, {first + 1, static_cast<std::size_t>(s - 1)});
+        }
+        *out++ = 'e';
+        *out++ = e < 0 ? '-' : '+';
+        const int magnitude = e < 0 ? -e : e;
+        *out++ = static_cast<char>('0' + magnitude / 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+    }
+    return out;
+}
+#endif
+
+// d as a JSON number that reads back to the same double: the shortest such
+// decimal; negative zero as -0.0. Room for kMaxJsonNumberLength bytes.
+char* WriteJsonNumber(char* out, double d) {
+    if (d == 0) return Put(out, std::signbit(d) ? std::string_view("-0.0") : std::string_view("0"));
 #ifdef __cpp_lib_to_chars
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
-    out.append(buffer, result.ptr);
+#if FLT_EVAL_METHOD == 0
+    if (char* end = WriteShortDecimal(out, d)) return end;
+#endif
+    return std::to_chars(out, out + kMaxJsonNumberLength, d).ptr;
 #else
     // A standard library without floating-point to_chars (the web build's):
     // the fewest significant digits that read back to d, 17 at most.
+    char buffer[32];
     int length = 0;
     for (int digits = 1; digits <= 17; ++digits) {
         length = std::snprintf(buffer, sizeof buffer, "%.*g", digits, d);
         if (std::strtod(buffer, nullptr) == d) break;
     }
-    out.append(buffer, static_cast<std::size_t>(length));
+    return Put(out, {buffer, static_cast<std::size_t>(length)});
 #endif
 }
 
-void AppendBatchResult(std::string& out, std::string_view line, char separator) {
+void PutError(OutputBuffer& out, std::string_view kind, std::string_view message) {
+    out.Commit(Put(out.Room(32), R"({"status":"error","kind":)"));
+    PutJsonString(out, kind);
+    out.Commit(Put(out.Room(16), R"(,"message":)"));
+    PutJsonString(out, message);
+}
+
+void WriteBatchResult(OutputBuffer& out, std::string_view line, char separator) {
     const std::size_t firstTab = line.find(kFieldSeparator);
     const std::size_t secondTab =
         firstTab == std::string_view::npos ? firstTab : line.find(kFieldSeparator, firstTab + 1);
     if (secondTab == std::string_view::npos || line.find(kFieldSeparator, secondTab + 1) != std::string_view::npos) {
         const std::size_t fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), kFieldSeparator)) + 1;
-        AppendError(out, "usage", "expected 3 tab-separated fields, found " + std::to_string(fields));
-        out += "}\n";
+        PutError(out, "usage", "expected 3 tab-separated fields, found " + std::to_string(fields));
+        out.Commit(Put(out.Room(2), "}\n"));
         return;
     }
     RootValues values;
     const Outcome outcome = SolveQuadratic(values, line.substr(0, firstTab),
                                            line.substr(firstTab + 1, secondTab - firstTab - 1),
                                            line.substr(secondTab + 1), separator);
-    // Nothing is appended before the calculation has ended. The five values
+    // Nothing is written before the calculation has ended. The five values
     // in the JSON are a, b, c, x1, x2: d, the fourth stored, is shown as its
     // text.
+    const bool plainSeparator = IsPlainJsonByte(separator);
     switch (outcome.status) {
         case Outcome::Status::Roots:
-            out += R"({"status":"ok","text":)";
-            AppendJsonString(out, outcome.text);
-            AppendNumberTexts(out, outcome.text);
+            PutRoots(out, outcome.text, plainSeparator);
             break;
         case Outcome::Status::NoRoots: {
-            out += R"({"status":"noroots","text":)";
-            AppendJsonString(out, outcome.text);
+            static_assert(IsVerbatimInJson(kNoRootsMessage));
+            if (outcome.text == kNoRootsMessage) {
+                char* p = out.Room(32 + kNoRootsMessage.size());
+                p = Put(p, R"({"status":"noroots","text":")");
+                p = Put(p, kNoRootsMessage);
+                *p++ = '"';
+                out.Commit(p);
+            } else {
+                out.Commit(Put(out.Room(32), R"({"status":"noroots","text":)"));
+                PutJsonString(out, outcome.text);
+            }
             char buffer[kMaxDisplayTextLength];
-            out += R"(,"d":)";
-            AppendJsonString(out, {buffer, LayOutDisplayText(DecomposeForDisplay(outcome.d), separator, buffer)});
+            const std::string_view d(buffer, LayOutDisplayText(DecomposeForDisplay(outcome.d), separator, buffer));
+            out.Commit(Put(out.Room(8), R"(,"d":)"));
+            if (plainSeparator) {
+                char* p = out.Room(2 + d.size());
+                *p++ = '"';
+                p = Put(p, d);
+                *p++ = '"';
+                out.Commit(p);
+            } else {
+                PutJsonString(out, d);
+            }
             break;
         }
         case Outcome::Status::Error:
-            AppendError(out, ErrorKindName(outcome.kind), outcome.text);
+            PutError(out, ErrorKindName(outcome.kind), outcome.text);
             break;
     }
-    AppendValues(out, values, outcome.written <= 3 ? outcome.written : outcome.written - 1);
-    out += "}\n";
+    char* p = out.Room(kMaxValuesLength + 2);
+    p = PutValues(p, values, outcome.written <= 3 ? outcome.written : outcome.written - 1);
+    out.Commit(Put(p, "}\n"));
+}
+
+}  // namespace
+
+void AppendJsonNumber(std::string& out, double d) {
+    char buffer[kMaxJsonNumberLength];
+    out.append(buffer, WriteJsonNumber(buffer, d));
+}
+
+void AppendBatchResult(std::string& out, std::string_view line, char separator) {
+    OutputBuffer buffer(std::move(out));
+    WriteBatchResult(buffer, line, separator);
+    out = buffer.Release();
 }
 
 BatchOutcome RunBatch(int inputFd, int outputFd, const BatchOptions& options) {

@@ -16,15 +16,19 @@ constexpr auto kPlainAscii = [] {
     return plain;
 }();
 
-void AppendUnicodeEscape(std::string& out, unsigned codeUnit) {
-    const char escape[6] = {'\\',
-                            'u',
-                            kHexDigits[(codeUnit >> 12) & 0xF],
-                            kHexDigits[(codeUnit >> 8) & 0xF],
-                            kHexDigits[(codeUnit >> 4) & 0xF],
-                            kHexDigits[codeUnit & 0xF]};
-    out.append(escape, sizeof escape);
+char* WriteUnicodeEscape(char* out, unsigned codeUnit) {
+    *out++ = '\\';
+    *out++ = 'u';
+    *out++ = kHexDigits[(codeUnit >> 12) & 0xF];
+    *out++ = kHexDigits[(codeUnit >> 8) & 0xF];
+    *out++ = kHexDigits[(codeUnit >> 4) & 0xF];
+    *out++ = kHexDigits[codeUnit & 0xF];
+    return out;
 }
+
+// A piece of a long text: input enough to make the growing of the output rare,
+// small enough that room for its worst case costs little.
+constexpr std::size_t kPieceSize = 4096;
 
 }  // namespace
 
@@ -58,51 +62,78 @@ std::size_t WellFormedUtf8Length(std::string_view text) {
     return length;
 }
 
-void AppendJsonString(std::string& out, std::string_view bytes) {
-    out += '"';
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        // A result text is plain ASCII and two-byte Cyrillic; such runs go
-        // out in one append, without a call per character.
-        std::size_t run = i;
-        while (run < bytes.size()) {
-            const unsigned char byte = static_cast<unsigned char>(bytes[run]);
-            if (kPlainAscii[byte]) {
-                ++run;
-            } else if (byte >= 0xC2 && byte <= 0xDF && run + 1 < bytes.size() &&
-                       IsContinuation(static_cast<unsigned char>(bytes[run + 1]))) {
-                run += 2;
-            } else {
-                break;
-            }
+char* WriteJsonStringContent(char* out, std::string_view bytes) {
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    while (in != end) {
+        // A result text is plain ASCII and two-byte Cyrillic; such runs are
+        // copied with a test per byte and nothing else.
+        const auto byte = static_cast<unsigned char>(*in);
+        if (kPlainAscii[byte]) {
+            *out++ = static_cast<char>(byte);
+            ++in;
+            continue;
         }
-        out.append(bytes.data() + i, run - i);
-        i = run;
-        if (i == bytes.size()) break;
-
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0xC2 && byte <= 0xDF && end - in >= 2 && IsContinuation(static_cast<unsigned char>(in[1]))) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out += 2;
+            in += 2;
+            continue;
+        }
         if (byte >= 0x80) {
-            const std::size_t length = WellFormedUtf8Length(bytes.substr(i));
+            const std::size_t length = WellFormedUtf8Length({in, static_cast<std::size_t>(end - in)});
             if (length != 0) {
-                out.append(bytes.data() + i, length);
-                i += length;
+                for (std::size_t k = 0; k < length; ++k) *out++ = in[k];
+                in += length;
             } else {
-                AppendUnicodeEscape(out, 0xDC00u + byte);
-                ++i;
+                out = WriteUnicodeEscape(out, 0xDC00u + byte);
+                ++in;
             }
             continue;
         }
+        char escaped = 0;
         switch (byte) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: AppendUnicodeEscape(out, byte); break;
+            case '"': escaped = '"'; break;
+            case '\\': escaped = '\\'; break;
+            case '\b': escaped = 'b'; break;
+            case '\f': escaped = 'f'; break;
+            case '\n': escaped = 'n'; break;
+            case '\r': escaped = 'r'; break;
+            case '\t': escaped = 't'; break;
+            default: break;
         }
-        ++i;
+        if (escaped != 0) {
+            *out++ = '\\';
+            *out++ = escaped;
+        } else {
+            out = WriteUnicodeEscape(out, byte);
+        }
+        ++in;
+    }
+    return out;
+}
+
+std::size_t JsonPieceLength(std::string_view bytes, std::size_t limit) {
+    if (bytes.size() <= limit) return bytes.size();
+    // A well-formed sequence is a lead byte and at most three continuations:
+    // a cut before a byte that is no continuation splits none, and neither
+    // does one before the last of four continuations in a row.
+    for (std::size_t back = 0; back < 4; ++back) {
+        if (!IsContinuation(static_cast<unsigned char>(bytes[limit - back]))) return limit - back;
+    }
+    return limit;
+}
+
+void AppendJsonString(std::string& out, std::string_view bytes) {
+    out += '"';
+    while (!bytes.empty()) {
+        const std::size_t piece = JsonPieceLength(bytes, kPieceSize);
+        const std::size_t used = out.size();
+        out.resize(used + kMaxJsonBytesPerByte * piece);
+        char* const end = WriteJsonStringContent(out.data() + used, bytes.substr(0, piece));
+        out.resize(static_cast<std::size_t>(end - out.data()));
+        bytes.remove_prefix(piece);
     }
     out += '"';
 }

@@ -33,4 +33,35 @@ std::size_t WellFormedUtf8Length(std::string_view text);
 // Appends bytes to out as a JSON string, quotes included.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// The most bytes one input byte becomes (\u00XX, \udcXX).
+inline constexpr std::size_t kMaxJsonBytesPerByte = 6;
+
+// Writes bytes as the inside of a JSON string, without quotes, to out, which
+// has room for kMaxJsonBytesPerByte · bytes.size() bytes; returns the end.
+char* WriteJsonStringContent(char* out, std::string_view bytes);
+
+// The length of a prefix of bytes, all of them when they are at most limit
+// (at least 4) long, else between limit - 3 and limit, that can be written
+// apart from what follows: it splits no well-formed UTF-8 sequence, so
+// writing the pieces one after another gives what writing the whole gives.
+std::size_t JsonPieceLength(std::string_view bytes, std::size_t limit);
+
+// True when the JSON string of text is text itself between quotes: no byte
+// to escape and only well-formed UTF-8. For the fixed texts of the output.
+constexpr bool IsVerbatimInJson(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == '"' || lead == '\\') return false;
+            ++i;
+            continue;
+        }
+        // Only what the fixed texts hold: two-byte sequences.
+        if (lead < 0xC2 || lead > 0xDF || i + 1 == text.size()) return false;
+        if ((static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) return false;
+        i += 2;
+    }
+    return true;
+}
+
 }  // namespace roots::cli
