@@ -92,5 +92,39 @@ TEST(AppendJsonString, RandomBytesGiveValidJsonThatRestoresThem) {
     }
 }
 
+// Long texts are escaped a few kilobytes at a time: a sequence that lies
+// across such a cut must come out as it does on its own.
+TEST(AppendJsonString, LongTextIsWrittenAsAWhole) {
+    const std::string_view sequences[] = {
+        "\xd0\x96", "\xe2\x82\xac", "\xf0\x9f\x98\x80",  // well-formed, copied
+        "\xe2\x82", "\xf0\x9f\x98", "\xed\xa0\x80",       // cut short, a surrogate: escaped
+        "\x80\x80\x80\x80\x80", "\"\\\r",                  // continuations in a row, escapes
+    };
+    for (std::string_view sequence : sequences) {
+        const std::string alone = Json(sequence);
+        const std::string_view inside = std::string_view(alone).substr(1, alone.size() - 2);
+        for (std::size_t before = 4080; before <= 4100; ++before) {
+            const std::string text = std::string(before, 'a') + std::string(sequence) + "z";
+            const std::string expected = '"' + std::string(before, 'a') + std::string(inside) + "z\"";
+            ASSERT_EQ(Json(text), expected) << alone << " after " << before;
+        }
+    }
+}
+
+TEST(AppendJsonString, LongRandomBytesRestore) {
+    const std::string_view pieces[] = {"a", "\"", "\x01", "\x80", "\xbf", "\xc2", "\xe0", "\xf0", "\xff",
+                                       "Ж", "€", "\xf0\x9f\x98\x80", "\xf0\x9f\x98"};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1000, 6000);
+    for (int n = 0; n < 200; ++n) {
+        std::string bytes;
+        for (int k = length(random); k > 0; --k) bytes += pieces[pick(random)];
+        const std::optional<std::string> back = testing::ReadJsonString(Json(bytes));
+        ASSERT_TRUE(back.has_value());
+        ASSERT_EQ(*back, bytes);
+    }
+}
+
 }  // namespace
 }  // namespace roots::cli
