@@ -167,7 +167,7 @@ public:
     // Room for n more bytes after the content; what is written there
     // becomes content with Commit.
     char* Room(std::size_t n) {
-        if (storage_.size() - used_ < n) storage_.resize(std::max(2 * storage_.size(), used_ + n));
+        if (storage_.size() - used_ < n) [[unlikely]] Grow(n);
         return storage_.data() + used_;
     }
     void Commit(const char* end) { used_ = static_cast<std::size_t>(end - storage_.data()); }
@@ -182,6 +182,8 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void Grow(std::size_t n) { storage_.resize(std::max(2 * storage_.size(), used_ + n)); }
+
     std::string storage_;
     std::size_t used_ = 0;
 };
@@ -532,6 +534,17 @@ private:
 
 
 #if defined(__cpp_lib_to_chars) && FLT_EVAL_METHOD == 0
+// Removes up to `most` trailing zeros of m and returns how many. Most
+// values have none: one test.
+int StripTrailingZeros(std::uint64_t& m, int most) {
+    int stripped = 0;
+    while (stripped < most && m % 10 == 0) {
+        m /= 10;
+        ++stripped;
+    }
+    return stripped;
+}
+
 // The shortest JSON number of d when it is a decimal of at most 15
 // significant digits with no more than 8 decimals and below 10^7, or an
 // integer below 2^53, as most coefficients and every first root are; else
@@ -549,10 +562,7 @@ char* WriteShortDecimal(char* out, double d) {
     if (v >= 1 && v < 0x1p53 && static_cast<double>(static_cast<std::uint64_t>(v)) == v) {
         // An integer is exact: its digits are the only shortest ones.
         m = static_cast<std::uint64_t>(v);
-        while (m % 10 == 0) {
-            m /= 10;
-            ++q;
-        }
+        q = StripTrailingZeros(m, 15);
     } else if (v > 0 && v < kPowersOfTen[7]) {
         const double scaled = v * kPowersOfTen[kMaxDecimals];  // below 10^15
         const auto k = static_cast<std::uint64_t>(scaled + 0.5);
@@ -561,21 +571,17 @@ char* WriteShortDecimal(char* out, double d) {
         const double gap = scaled - static_cast<double>(k);
         if (k == 0 || gap > scaled * 0x1p-50 || -gap > scaled * 0x1p-50) return nullptr;
         m = k;
-        q = -kMaxDecimals;
-        while (q < 0 && m % 10 == 0) {
-            m /= 10;
-            ++q;
-        }
+        q = StripTrailingZeros(m, kMaxDecimals - 1) - kMaxDecimals;
         // One correctly rounded division: the double nearest m · 10^q.
-        if (q == 0 || static_cast<double>(m) / kPowersOfTen[-q] != v) return nullptr;
+        if (static_cast<double>(m) / kPowersOfTen[-q] != v) return nullptr;
     } else {
         return nullptr;
     }
 
     char digits[20];
-    int s = 0;
-    for (std::uint64_t rest = m; rest != 0; rest /= 10) digits[19 - s++] = static_cast<char>('0' + rest % 10);
-    const char* const first = digits + 20 - s;
+    char* first = digits + sizeof digits;
+    for (std::uint64_t rest = m; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
+    const int s = static_cast<int>(digits + sizeof digits - first);
     const int e = s - 1 + q;  // v = d1.d2d3... · 10^e, |e| < 16
     const int fixedLength = q >= 0 ? s + q : (e >= 0 ? s + 1 : 2 - q);
     const int scientificLength = s + (s > 1 ? 1 : 0) + 4;
