@@ -157,34 +157,34 @@ private:
 };
 
 // Output written through a pointer: the storage is kept at least as large
-// as the content, so making room costs a comparison, and the bytes past the
-// content are never cleared again.
+// as the content, so making room costs a comparison. It is not cleared
+// either: memory the output has not reached stays untouched, and so not
+// resident.
 class OutputBuffer {
 public:
-    OutputBuffer() = default;
-    explicit OutputBuffer(std::string&& content) : storage_(std::move(content)), used_(storage_.size()) {}
-
     // Room for n more bytes after the content; what is written there
     // becomes content with Commit.
     char* Room(std::size_t n) {
-        if (storage_.size() - used_ < n) [[unlikely]] Grow(n);
-        return storage_.data() + used_;
+        if (capacity_ - used_ < n) [[unlikely]] Grow(n);
+        return storage_.get() + used_;
     }
-    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - storage_.data()); }
+    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - storage_.get()); }
 
-    std::string_view View() const { return {storage_.data(), used_}; }
+    std::string_view View() const { return {storage_.get(), used_}; }
     std::size_t Size() const { return used_; }
     void Clear() { used_ = 0; }
-    std::string Release() {
-        storage_.resize(used_);
-        used_ = 0;
-        return std::move(storage_);
-    }
 
 private:
-    [[gnu::noinline]] void Grow(std::size_t n) { storage_.resize(std::max(2 * storage_.size(), used_ + n)); }
+    [[gnu::noinline]] void Grow(std::size_t n) {
+        const std::size_t capacity = std::max(2 * capacity_, used_ + n);
+        std::unique_ptr<char[]> storage(new char[capacity]);
+        if (used_ > 0) std::memcpy(storage.get(), storage_.get(), used_);
+        storage_ = std::move(storage);
+        capacity_ = capacity;
+    }
 
-    std::string storage_;
+    std::unique_ptr<char[]> storage_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };
 
@@ -711,9 +711,9 @@ void AppendJsonNumber(std::string& out, double d) {
 }
 
 void AppendBatchResult(std::string& out, std::string_view line, char separator) {
-    OutputBuffer buffer(std::move(out));
+    OutputBuffer buffer;
     WriteBatchResult(buffer, line, separator);
-    out = buffer.Release();
+    out += buffer.View();
 }
 
 BatchOutcome RunBatch(int inputFd, int outputFd, const BatchOptions& options) {
