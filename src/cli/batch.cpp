@@ -202,12 +202,11 @@ bool IsPlainJsonByte(char c) {
 // The JSON string of bytes of any length, quotes included, written piece by
 // piece so that the room asked for stays small.
 void PutJsonString(OutputBuffer& out, std::string_view bytes) {
-    constexpr std::size_t kPiece = 4096;
     char* p = out.Room(1);
     *p++ = '"';
     out.Commit(p);
     while (!bytes.empty()) {
-        const std::size_t piece = JsonPieceLength(bytes, kPiece);
+        const std::size_t piece = JsonPieceLength(bytes, kJsonPieceSize);
         out.Commit(WriteJsonStringContent(out.Room(kMaxJsonBytesPerByte * piece), bytes.substr(0, piece)));
         bytes.remove_prefix(piece);
     }
@@ -669,6 +668,7 @@ void WriteBatchResult(OutputBuffer& out, std::string_view line, char separator) 
             PutRoots(out, outcome.text, plainSeparator);
             break;
         case Outcome::Status::NoRoots: {
+            // The core's one no-roots text goes out as it is.
             static_assert(IsVerbatimInJson(kNoRootsMessage));
             if (outcome.text == kNoRootsMessage) {
                 char* p = out.Room(32 + kNoRootsMessage.size());

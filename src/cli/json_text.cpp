@@ -26,10 +26,6 @@ char* WriteUnicodeEscape(char* out, unsigned codeUnit) {
     return out;
 }
 
-// A piece of a long text: input enough to make the growing of the output rare,
-// small enough that room for its worst case costs little.
-constexpr std::size_t kPieceSize = 4096;
-
 }  // namespace
 
 std::size_t WellFormedUtf8Length(std::string_view text) {
@@ -128,7 +124,7 @@ std::size_t JsonPieceLength(std::string_view bytes, std::size_t limit) {
 void AppendJsonString(std::string& out, std::string_view bytes) {
     out += '"';
     while (!bytes.empty()) {
-        const std::size_t piece = JsonPieceLength(bytes, kPieceSize);
+        const std::size_t piece = JsonPieceLength(bytes, kJsonPieceSize);
         const std::size_t used = out.size();
         out.resize(used + kMaxJsonBytesPerByte * piece);
         char* const end = WriteJsonStringContent(out.data() + used, bytes.substr(0, piece));

@@ -40,6 +40,10 @@ inline constexpr std::size_t kMaxJsonBytesPerByte = 6;
 // has room for kMaxJsonBytesPerByte · bytes.size() bytes; returns the end.
 char* WriteJsonStringContent(char* out, std::string_view bytes);
 
+// How much of a long text is written at a time: enough that making room is
+// rare, little enough that room for the worst case costs little.
+inline constexpr std::size_t kJsonPieceSize = 4096;
+
 // The length of a prefix of bytes, all of them when they are at most limit
 // (at least 4) long, else between limit - 3 and limit, that can be written
 // apart from what follows: it splits no well-formed UTF-8 sequence, so
