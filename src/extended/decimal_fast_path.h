@@ -6,26 +6,23 @@
 // nanoseconds for clearing the "inexact" it raises; integers raise nothing.
 //
 // The path needs 128-bit integers (64-bit processors); without them every text
-// goes through the unit. It covers positive normal results away from the ends
-// of the range;
-// everything else (a result or step that would be denormal or overflow) is
-// left to the unit, which is the reference: a differential test compares the
-// two on more than 10^7 texts.
+// goes through the unit. It covers zero and positive normal results away from
+// the ends of the range; everything else (a result or step that would be
+// denormal or overflow) is left to the unit, which is the reference: a
+// differential test compares the two on more than 10^7 texts.
 //
-//   digits "15", ÷ 10                     -> 1.5 (0x3FFF C000000000000000)
-//   digits "1", × 10^12, × 10^288         -> the unit's 1e300, one unit below
-//                                            the nearest extended value
-//   digits "123456789012345678901234567890" -> 0x405F C77487FB61B9F076
-//   digits "1", ÷ 10^8, ÷ 10^4928 (denormal) -> no result: the unit decides
+//   digits "15", then ScaleFast by 10, divide   -> 1.5 (0x3FFF C000000000000000)
+//   digits "1", × 10^12, × 10^288               -> the unit's 1e300, one unit
+//                                                  below the nearest extended value
+//   digits "123456789012345678901234567890"     -> 0x405F C77487FB61B9F076
+//   digits "1", ÷ 10^8, ÷ 10^4928 (denormal)    -> false: the unit decides
 #pragma once
 
 #include "extended/extended.h"
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
-#include <optional>
-#include <span>
+#include <cstddef>
 #include <string_view>
 
 namespace roots {
@@ -147,93 +144,92 @@ inline NormalExtended Divide(NormalExtended a, NormalExtended b) {
     return {quotient, exponent};
 }
 
-// ext(ext(v × 10) + digit), for an integer v of at least 2^60.
-inline NormalExtended MultiplyByTenAdd(NormalExtended v, unsigned digit) {
+// ext(v × 10), for an integer v of at least 2^60.
+inline NormalExtended TimesTen(NormalExtended v) {
     // significand × 10 has 67 or 68 bits: 3 or 4 are rounded off.
     const U128 product = U128{v.significand} * 10;
     const int shift = (product >> 67) != 0 ? 4 : 3;
     auto significand = static_cast<std::uint64_t>(product >> shift);
     const auto rest = static_cast<unsigned>(product) & ((1u << shift) - 1);
     const unsigned half = 1u << (shift - 1);
-    NormalExtended times10{significand, v.exponent + shift};
+    std::int32_t exponent = v.exponent + shift;
     if (rest > half || (rest == half && (significand & 1) != 0)) {
         if (++significand == 0) {
             significand = 0x8000000000000000ULL;
-            ++times10.exponent;
+            ++exponent;
         }
-        times10.significand = significand;
     }
-    // v is an integer, so is v × 10 rounded. Once its unit in the last place
-    // is 32 or more, a digit is below half of it and changes nothing; below
-    // that, the sum is exact in 128 bits and rounded once.
+    return {significand, exponent};
+}
+
+// From 2^65 on, v × 10 is at least 2^68: a unit in its last place is 32 or
+// more, and a digit, below half of it, changes nothing.
+inline constexpr std::int32_t kDigitsIgnoredFrom = 65;
+
+// ext(ext(v × 10) + digit), for an integer v of at least 2^60.
+inline NormalExtended MultiplyByTenAdd(NormalExtended v, unsigned digit) {
+    const NormalExtended times10 = TimesTen(v);
+    // v is an integer, so is v × 10 rounded. Below 2^68 the sum is exact in
+    // 128 bits and rounded once.
     const std::int32_t scale = times10.exponent - 63;
     if (scale >= 5) return times10;
     const U128 integer = scale >= 0 ? U128{times10.significand} << scale : U128{times10.significand >> -scale};
     return Round(integer + digit, 0);
 }
 
-// exact = exact × 10^count + the count digits at p, for a result below 2^64.
-// Eight digits at a time, combined in one 64-bit word: pairs, then fours,
-// then the eight.
-inline void AccumulateExactly(std::uint64_t& exact, const char* p, std::size_t count) {
-    for (; std::endian::native == std::endian::little && count >= 8; count -= 8, p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);  // the first digit in the lowest byte
-        word = ((word & 0x0F0F0F0F0F0F0F0FULL) * (10 * 256 + 1)) >> 8;
-        word = ((word & 0x00FF00FF00FF00FFULL) * (100 * 65536 + 1)) >> 16;
-        word = ((word & 0x0000FFFF0000FFFFULL) * (10000ULL * 4294967296ULL + 1)) >> 32;
-        exact = exact * 100000000 + word;
-    }
-    for (; count > 0; --count, ++p) exact = exact * 10 + static_cast<unsigned>(*p - '0');
-}
-
 }  // namespace integer_rounding
 
-// The value of the digits integerDigits followed by fractionDigits (both of
-// "0".."9" only), multiplied (or, with divide, divided) by each of factors (at
-// most three, positive normal values) in turn, then negated if negative: what the unit computes under round to
-// nearest with a 64-bit significand. No value when the result is not normal or
-// some step comes near either end of the exponent range.
-inline std::optional<Extended> DecimalToExtendedFast(std::string_view integerDigits, std::string_view fractionDigits,
-                                              std::span<const NormalExtended> factors, bool divide, bool negative) {
-    const std::uint16_t sign = negative ? 0x8000 : 0;
+// The digits integerDigits followed by fractionDigits (both of "0".."9"
+// only) accumulated as v = ext(ext(v × 10) + digit), from the first `next`
+// of them, whose value is `exact` (below 2^64): what the unit computes under
+// round to nearest with a 64-bit significand. Zero gives a significand of 0.
+// False when the value comes near the top of the exponent range (the unit
+// decides: it overflows).
+inline bool AccumulateDigitsFast(std::string_view integerDigits, std::string_view fractionDigits, std::uint64_t exact,
+                                 std::size_t next, NormalExtended& v) {
     const std::size_t integerCount = integerDigits.size();
     const std::size_t count = integerCount + fractionDigits.size();
     const auto digit = [&](std::size_t i) {
         return static_cast<unsigned>((i < integerCount ? integerDigits[i] : fractionDigits[i - integerCount]) - '0');
     };
-    // Exact while the integer fits 64 bits: 19 digits always do, more only
-    // after leading zeros.
-    std::uint64_t exact = 0;
-    const std::size_t exactCount = count < 19 ? count : 19;
-    const std::size_t fromInteger = integerCount < exactCount ? integerCount : exactCount;
-    integer_rounding::AccumulateExactly(exact, integerDigits.data(), fromInteger);
-    integer_rounding::AccumulateExactly(exact, fractionDigits.data(), exactCount - fromInteger);
-    std::size_t i = exactCount;
+    // Exact while the integer fits 64 bits: more than 19 digits only after
+    // leading zeros.
+    std::size_t i = next;
     while (i < count && exact <= (UINT64_MAX - digit(i)) / 10) exact = exact * 10 + digit(i++);
-    // Zero times or over any table entry is +0, then the sign.
-    if (exact == 0) return Extended::FromBits(sign, 0);
-    NormalExtended v = integer_rounding::Round(exact, 0);
-    // Then rounded digit by digit.
-    for (; i < count; ++i) {
+    if (exact == 0) {
+        v = {0, 0};
+        return true;
+    }
+    v = integer_rounding::Round(exact, 0);
+    // Then rounded digit by digit while a digit can still count; after that
+    // only the number of digits left matters.
+    for (; i < count && v.exponent < integer_rounding::kDigitsIgnoredFrom; ++i) {
         v = integer_rounding::MultiplyByTenAdd(v, digit(i));
-        if (v.exponent > integer_rounding::kMaxExponent) return std::nullopt;  // overflows: the unit rejects it
     }
-    for (const NormalExtended factor : factors) {
-        v = divide ? integer_rounding::Divide(v, factor) : integer_rounding::Multiply(v, factor);
-        if (!integer_rounding::InRange(v)) return std::nullopt;
-    }
-    return Extended::FromBits(static_cast<std::uint16_t>(sign | (v.exponent + 16383)), v.significand);
+    // Each step at least multiplies by 10 − 2^-60: 5000 of them overflow
+    // whatever v was, and the check at the end cannot be passed by the
+    // exponent wrapping round.
+    if (count - i > 5000) return false;
+    for (; i < count; ++i) v = integer_rounding::TimesTen(v);
+    return v.exponent <= integer_rounding::kMaxExponent;
+}
+
+// v multiplied (or, with divide, divided) by factor, a positive normal value:
+// false when the result comes near either end of the exponent range (the unit
+// decides: it may be denormal or overflow).
+inline bool ScaleFast(NormalExtended& v, NormalExtended factor, bool divide) {
+    v = divide ? integer_rounding::Divide(v, factor) : integer_rounding::Multiply(v, factor);
+    return integer_rounding::InRange(v);
 }
 
 #else
 
 // Without 128-bit integers (32-bit processors) every text goes through the
 // unit.
-inline std::optional<Extended> DecimalToExtendedFast(std::string_view, std::string_view,
-                                                     std::span<const NormalExtended>, bool, bool) {
-    return std::nullopt;
+inline bool AccumulateDigitsFast(std::string_view, std::string_view, std::uint64_t, std::size_t, NormalExtended&) {
+    return false;
 }
+inline bool ScaleFast(NormalExtended&, NormalExtended, bool) { return false; }
 
 #endif  // __SIZEOF_INT128__
 

@@ -3,6 +3,7 @@
 #include "extended/decimal_fast_path.h"
 #include "numtext/power_of_ten.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,39 +55,48 @@ std::nullopt_t Reject() {
     return std::nullopt;
 }
 
+// 19 digits always fit 64 bits.
+constexpr std::size_t kExactDigits = 19;
+
 // A text split into the pieces of the syntax.
 struct ParsedText {
     Mantissa mantissa;
     bool negative = false;
     std::int32_t n = 0;  // E - F, clamped to the scaling bound (beyond it the result is fixed)
+    // The first digits of the mantissa, up to kExactDigits of them, as an
+    // integer: read on the way, so that the integer path starts from them.
+    std::uint64_t leading = 0;
 };
 
-// The pieces of text, or nothing when it does not follow the syntax.
-std::optional<ParsedText> Parse(std::string_view text, char separator) {
+// The pieces of text; false when it does not follow the syntax.
+bool Parse(std::string_view text, char separator, ParsedText& parsed) {
     const std::size_t size = text.size();
     std::size_t i = 0;
     const auto skipBlanks = [&] {
         while (i < size && text[i] == ' ') ++i;
     };
-    const auto takeDigits = [&] {
+    // Digits, the first `exact` of them also into parsed.leading.
+    const auto takeDigits = [&](std::size_t exact) {
         const std::size_t begin = i;
+        const std::size_t exactEnd = size - begin < exact ? size : begin + exact;
+        for (; i < exactEnd && IsDigit(text[i]); ++i) parsed.leading = parsed.leading * 10 + static_cast<unsigned>(text[i] - '0');
         while (i < size && IsDigit(text[i])) ++i;
         return text.substr(begin, i - begin);
     };
 
-    ParsedText parsed;
     skipBlanks();
     if (i < size && (text[i] == '+' || text[i] == '-')) parsed.negative = text[i++] == '-';
 
     Mantissa& mantissa = parsed.mantissa;
-    mantissa.integerDigits = takeDigits();
+    mantissa.integerDigits = takeDigits(kExactDigits);
     bool hasSeparator = false;
     if (i < size && text[i] == separator) {
         hasSeparator = true;
         ++i;
-        mantissa.fractionDigits = takeDigits();
+        const std::size_t integerCount = mantissa.integerDigits.size();
+        mantissa.fractionDigits = takeDigits(integerCount < kExactDigits ? kExactDigits - integerCount : 0);
     }
-    if (mantissa.integerDigits.empty() && !hasSeparator) return Reject();
+    if (mantissa.integerDigits.empty() && !hasSeparator) return false;
 
     int exponent = 0;
     if (i < size && (text[i] == 'E' || text[i] == 'e')) {
@@ -97,13 +107,35 @@ std::optional<ParsedText> Parse(std::string_view text, char separator) {
         if (exponentNegative) exponent = -exponent;
     }
     skipBlanks();
-    if (i != size) return Reject();
+    if (i != size) return false;
 
     const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
     std::int64_t n = exponent - fractionCount;
     if (n < -kScalingBound) n = -kScalingBound;
     parsed.n = static_cast<std::int32_t>(n);
-    return parsed;
+    return true;
+}
+
+// The conversion in integer arithmetic (extended/decimal_fast_path.h), into
+// v (a significand of 0 for zero); false where the unit must decide.
+bool ConvertByIntegers(const ParsedText& parsed, NormalExtended& v) {
+    if (parsed.n <= -kScalingBound) return false;
+    const Mantissa& mantissa = parsed.mantissa;
+    const std::size_t count = mantissa.integerDigits.size() + mantissa.fractionDigits.size();
+    if (count <= kExactDigits) {
+        // Most texts: the digits are exact, and the integer is normalised.
+        if (parsed.leading == 0) {
+            v = {0, 0};
+            return true;
+        }
+        const int zeros = std::countl_zero(parsed.leading);
+        v = {parsed.leading << zeros, 63 - zeros};
+    } else if (!AccumulateDigitsFast(mantissa.integerDigits, mantissa.fractionDigits, parsed.leading, kExactDigits, v)) {
+        return false;
+    }
+    // Zero times or over any table entry is +0.
+    if (v.significand == 0) return true;
+    return ForEachPowerOfTenFactor(parsed.n, [&v](NormalExtended factor, bool divide) { return ScaleFast(v, factor, divide); });
 }
 
 std::optional<Extended> ConvertByUnit(const ParsedText& parsed) {
@@ -128,27 +160,25 @@ std::optional<Extended> ConvertByUnit(const ParsedText& parsed) {
 }  // namespace
 
 std::optional<Extended> CoefficientTextToNumber(std::string_view text, char separator) {
-    const std::optional<ParsedText> parsed = Parse(text, separator);
-    if (!parsed) return std::nullopt;
-    if (parsed->n > -kScalingBound) {
-        const PowerOfTenFactors factors = PowerOfTenFactorsFor(parsed->n);
-        if (const std::optional<Extended> v =
-                DecimalToExtendedFast(parsed->mantissa.integerDigits, parsed->mantissa.fractionDigits,
-                                      {factors.entries, factors.count}, factors.divide, parsed->negative)) {
-            // The integer path raised nothing, but the caller may have left
-            // conditions pending; every path returns with a clear status.
-            if (Status() != 0) ClearStatus();
-            return v;
-        }
-    }
-    return ConvertByUnit(*parsed);
+    ParsedText parsed;
+    if (!Parse(text, separator, parsed)) return Reject();
+    NormalExtended v;
+    if (!ConvertByIntegers(parsed, v)) return ConvertByUnit(parsed);
+    // The integer path raised nothing, but the caller may have left
+    // conditions pending; every path returns with a clear status.
+    if (Status() != 0) ClearStatus();
+    const std::uint16_t sign = parsed.negative ? 0x8000 : 0;
+    // The fields are put together once, here: built earlier, the value would
+    // be stored in pieces and read back whole at once, which stalls.
+    if (v.significand == 0) return Extended::FromBits(sign, 0);
+    return Extended::FromBits(static_cast<std::uint16_t>(sign | (v.exponent + 16383)), v.significand);
 }
 
 namespace detail {
 std::optional<Extended> CoefficientTextToNumberByUnit(std::string_view text, char separator) {
-    const std::optional<ParsedText> parsed = Parse(text, separator);
-    if (!parsed) return std::nullopt;
-    return ConvertByUnit(*parsed);
+    ParsedText parsed;
+    if (!Parse(text, separator, parsed)) return Reject();
+    return ConvertByUnit(parsed);
 }
 }  // namespace detail
 

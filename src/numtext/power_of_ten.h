@@ -59,29 +59,26 @@ inline Extended ScaleByPowerOfTen(Extended v, std::int32_t n) {
     return v;
 }
 
-// The table entries ScaleByPowerOfTen(v, n) multiplies by (n > 0) or divides
-// by (n < 0), in order, for |n| < kScalingBound: 0 to 3 of them, as integers
-// for the conversion's integer path.
-struct PowerOfTenFactors {
-    NormalExtended entries[3];
-    std::uint8_t count = 0;
-    bool divide = false;
-};
-
-inline PowerOfTenFactors PowerOfTenFactorsFor(std::int32_t n) {
-    PowerOfTenFactors factors;
-    if (n == 0) return factors;
-    factors.divide = n < 0;
+// Calls step(entry, divide) for each table entry, as an integer for the
+// conversion's integer path, that ScaleByPowerOfTen(v, n) multiplies by
+// (n > 0) or divides by (n < 0), in order, for |n| < kScalingBound, until a
+// step returns false; returns false then. 10^0, which changes nothing, is left
+// out: 0 to 3 steps.
+template <typename Step>
+bool ForEachPowerOfTenFactor(std::int32_t n, Step step) {
+    if (n == 0) return true;
+    const bool divide = n < 0;
     const std::uint32_t m = n > 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(-n);
+    const std::uint32_t i = m % 32;
     const std::uint32_t j = (m / 32) % 16;
     const std::uint32_t k = m / 512;
-    const auto add = [&factors](const PowerOfTenBits& bits) {
-        factors.entries[factors.count++] = {bits.significand, static_cast<std::int32_t>(bits.exponentField) - 16383};
+    const auto entry = [](const PowerOfTenBits& bits) {
+        return NormalExtended{bits.significand, static_cast<std::int32_t>(bits.exponentField) - 16383};
     };
-    add(kFinePowers[m % 32]);
-    if (j != 0) add(kMiddlePowers[j - 1]);
-    if (k != 0) add(kCoarsePowers[k - 1]);
-    return factors;
+    if (i != 0 && !step(entry(kFinePowers[i]), divide)) return false;
+    if (j != 0 && !step(entry(kMiddlePowers[j - 1]), divide)) return false;
+    if (k != 0 && !step(entry(kCoarsePowers[k - 1]), divide)) return false;
+    return true;
 }
 
 }  // namespace roots

@@ -259,8 +259,12 @@ private:
         if (pick == 0) n = Between(1, 31);
         if (pick == 1) n = 32 * Between(1, 15);
         if (pick == 2) n = 512 * Between(1, 9);
-        const PowerOfTenFactors factors = PowerOfTenFactorsFor(n);
-        std::uint64_t m = TieWith(factors.entries[factors.count - 1].significand, random_);
+        std::uint64_t last = 0;  // the entry of the last step
+        ForEachPowerOfTenFactor(n, [&last](NormalExtended factor, bool) {
+            last = factor.significand;
+            return true;
+        });
+        std::uint64_t m = TieWith(last, random_);
         if (m == 0) m = random_() | 0x8000000000000000ULL;
         // The tie itself, or one unit either side of it.
         m += static_cast<std::uint64_t>(Between(-1, 1) * (Below(2) == 0));
