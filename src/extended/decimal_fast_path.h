@@ -144,22 +144,28 @@ inline NormalExtended Divide(NormalExtended a, NormalExtended b) {
     return {quotient, exponent};
 }
 
-// ext(v × 10), for an integer v of at least 2^60.
+// ext(v × 10), in a few additions and shifts and without a branch: once the
+// digits no longer count, a long text runs this step after step, and the
+// rounding goes either way at random. For the significand s:
+//   s < 0.8 × 2^64: 10s has 67 bits and 3 are rounded off. The kept part is
+//     floor(10s / 8) = s + floor(s / 4), the bits rounded off are
+//     2 × (s mod 4): up when s mod 4 = 3, or at the tie (s mod 4 = 2) when
+//     the kept part is odd (bit 2 of s): s mod 8 one of 3, 6, 7.
+//   s ≥ 0.8 × 2^64: 68 bits, 4 rounded off. With s = 8q + r the kept part is
+//     5q + floor(5r / 8), the bits rounded off are 2 × (5r mod 8): up for
+//     r = 1, 3, 6, and at the tie (r = 4) when q is odd (bit 3 of s); what is
+//     added to 5q, for each s mod 16, is a nibble of kLongAdd.
+// Neither carries out of 64 bits: the first is all ones only for
+// s = 0xCCCCCCCCCCCCCCCC, which is not rounded up, the second stays below
+// 0.625 × 2^64.
 inline NormalExtended TimesTen(NormalExtended v) {
-    // significand × 10 has 67 or 68 bits: 3 or 4 are rounded off.
-    const U128 product = U128{v.significand} * 10;
-    const int shift = (product >> 67) != 0 ? 4 : 3;
-    auto significand = static_cast<std::uint64_t>(product >> shift);
-    const auto rest = static_cast<unsigned>(product) & ((1u << shift) - 1);
-    const unsigned half = 1u << (shift - 1);
-    std::int32_t exponent = v.exponent + shift;
-    if (rest > half || (rest == half && (significand & 1) != 0)) {
-        if (++significand == 0) {
-            significand = 0x8000000000000000ULL;
-            ++exponent;
-        }
-    }
-    return {significand, exponent};
+    constexpr std::uint64_t kShortUp = 0xC8;  // bits 3, 6, 7
+    constexpr std::uint64_t kLongAdd = 0x4433211044322110;
+    const std::uint64_t s = v.significand;
+    const bool longer = s >= 0xCCCCCCCCCCCCCCCDULL;
+    const std::uint64_t shorter = s + (s >> 2) + ((kShortUp >> (s & 7)) & 1);
+    const std::uint64_t longerOne = 5 * (s >> 3) + ((kLongAdd >> (4 * (s & 15))) & 15);
+    return {longer ? longerOne : shorter, v.exponent + (longer ? 4 : 3)};
 }
 
 // From 2^65 on, v × 10 is at least 2^68: a unit in its last place is 32 or

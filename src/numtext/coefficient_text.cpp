@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace roots {
 namespace {
@@ -17,6 +18,24 @@ constexpr int kExponentStop = 500;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// The value of the eight bytes at p (the first digit the most significant)
+// when they are all digits, else kNotEightDigits. Long mantissas are read
+// eight digits at a time.
+constexpr std::uint64_t kNotEightDigits = ~0ULL;
+
+std::uint64_t EightDigits(const char* p) {
+    if constexpr (std::endian::native != std::endian::little) return kNotEightDigits;
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);  // the first digit in the lowest byte
+    // Each byte 0x30..0x39: high half 3, and adding 6 does not carry into it.
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+    if ((word & kHigh) != 0x3030303030303030ULL || ((word + 0x0606060606060606ULL) & kHigh) != 0x3030303030303030ULL)
+        return kNotEightDigits;
+    // Pairs, then fours, then the eight, combined in the one word.
+    word = ((word & 0x0F0F0F0F0F0F0F0FULL) * (10 * 256 + 1)) >> 8;
+    word = ((word & 0x00FF00FF00FF00FFULL) * (100 * 65536 + 1)) >> 16;
+    return ((word & 0x0000FFFF0000FFFFULL) * (10000ULL * 4294967296ULL + 1)) >> 32;
+}
 
 // The digits of the mantissa, split by the separator.
 struct Mantissa {
@@ -68,51 +87,63 @@ struct ParsedText {
     std::uint64_t leading = 0;
 };
 
+// The digits from p on, the first `exact` of them also accumulated into
+// leading; returns where they end. Inlined, as Parse is: through a call,
+// leading would go through memory, and a call costs as much as reading a
+// short text.
+[[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, std::size_t exact, std::uint64_t& leading) {
+    // In a local: a store through the reference might change the text, as far
+    // as the compiler knows, and would be made digit by digit.
+    std::uint64_t value = leading;
+    const char* const exactEnd = static_cast<std::size_t>(end - p) < exact ? end : p + exact;
+    for (std::uint64_t eight; exactEnd - p >= 8 && (eight = EightDigits(p)) != kNotEightDigits; p += 8)
+        value = value * 100000000 + eight;
+    for (; p != exactEnd && IsDigit(*p); ++p) value = value * 10 + static_cast<unsigned>(*p - '0');
+    while (end - p >= 8 && EightDigits(p) != kNotEightDigits) p += 8;
+    while (p != end && IsDigit(*p)) ++p;
+    leading = value;
+    return p;
+}
+
 // The pieces of text; false when it does not follow the syntax.
-bool Parse(std::string_view text, char separator, ParsedText& parsed) {
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < size && text[i] == ' ') ++i;
-    };
-    // Digits, the first `exact` of them also into parsed.leading.
-    const auto takeDigits = [&](std::size_t exact) {
-        const std::size_t begin = i;
-        const std::size_t exactEnd = size - begin < exact ? size : begin + exact;
-        for (; i < exactEnd && IsDigit(text[i]); ++i) parsed.leading = parsed.leading * 10 + static_cast<unsigned>(text[i] - '0');
-        while (i < size && IsDigit(text[i])) ++i;
-        return text.substr(begin, i - begin);
-    };
+[[gnu::always_inline]] inline bool Parse(std::string_view text, char separator, ParsedText& parsed) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ') ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
-    skipBlanks();
-    if (i < size && (text[i] == '+' || text[i] == '-')) parsed.negative = text[i++] == '-';
-
-    Mantissa& mantissa = parsed.mantissa;
-    mantissa.integerDigits = takeDigits(kExactDigits);
+    std::uint64_t leading = 0;
+    const char* const integerBegin = p;
+    p = TakeDigits(p, end, kExactDigits, leading);
+    const auto integerCount = static_cast<std::size_t>(p - integerBegin);
+    const char* fractionBegin = p;
     bool hasSeparator = false;
-    if (i < size && text[i] == separator) {
+    if (p != end && *p == separator) {
         hasSeparator = true;
-        ++i;
-        const std::size_t integerCount = mantissa.integerDigits.size();
-        mantissa.fractionDigits = takeDigits(integerCount < kExactDigits ? kExactDigits - integerCount : 0);
+        fractionBegin = ++p;
+        p = TakeDigits(p, end, integerCount < kExactDigits ? kExactDigits - integerCount : 0, leading);
     }
-    if (mantissa.integerDigits.empty() && !hasSeparator) return false;
+    const auto fractionCount = static_cast<std::size_t>(p - fractionBegin);
+    if (integerCount == 0 && !hasSeparator) return false;
 
     int exponent = 0;
-    if (i < size && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
         bool exponentNegative = false;
-        if (i < size && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
-        while (i < size && IsDigit(text[i]) && exponent < kExponentStop) exponent = exponent * 10 + (text[i++] - '0');
+        if (p != end && (*p == '+' || *p == '-')) exponentNegative = *p++ == '-';
+        while (p != end && IsDigit(*p) && exponent < kExponentStop) exponent = exponent * 10 + (*p++ - '0');
         if (exponentNegative) exponent = -exponent;
     }
-    skipBlanks();
-    if (i != size) return false;
+    while (p != end && *p == ' ') ++p;
+    if (p != end) return false;
 
-    const auto fractionCount = static_cast<std::int64_t>(mantissa.fractionDigits.size());
-    std::int64_t n = exponent - fractionCount;
+    std::int64_t n = exponent - static_cast<std::int64_t>(fractionCount);
     if (n < -kScalingBound) n = -kScalingBound;
+    parsed.mantissa = {{integerBegin, integerCount}, {fractionBegin, fractionCount}};
+    parsed.negative = negative;
     parsed.n = static_cast<std::int32_t>(n);
+    parsed.leading = leading;
     return true;
 }
 
