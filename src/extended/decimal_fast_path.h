@@ -34,6 +34,9 @@ struct NormalExtended {
     std::int32_t exponent;
 };
 
+// 19 decimal digits always fit 64 bits.
+inline constexpr std::size_t kExactDigits = 19;
+
 #ifdef __SIZEOF_INT128__
 
 // The rounding operations, each one rounding to nearest with ties to even
@@ -185,14 +188,10 @@ inline NormalExtended MultiplyByTenAdd(NormalExtended v, unsigned digit) {
 
 }  // namespace integer_rounding
 
-// The digits integerDigits followed by fractionDigits (both of "0".."9"
-// only) accumulated as v = ext(ext(v × 10) + digit), from the first `next`
-// of them, whose value is `exact` (below 2^64): what the unit computes under
-// round to nearest with a 64-bit significand. Zero gives a significand of 0.
-// False when the value comes near the top of the exponent range (the unit
-// decides: it overflows).
-inline bool AccumulateDigitsFast(std::string_view integerDigits, std::string_view fractionDigits, std::uint64_t exact,
-                                 std::size_t next, NormalExtended& v) {
+// The digits past the first kExactDigits, whose value is `exact`: the rest of
+// DigitsToNormalFast, for long mantissas.
+inline bool AccumulateLongDigits(std::string_view integerDigits, std::string_view fractionDigits, std::uint64_t exact,
+                                 NormalExtended& v) {
     const std::size_t integerCount = integerDigits.size();
     const std::size_t count = integerCount + fractionDigits.size();
     const auto digit = [&](std::size_t i) {
@@ -200,7 +199,7 @@ inline bool AccumulateDigitsFast(std::string_view integerDigits, std::string_vie
     };
     // Exact while the integer fits 64 bits: more than 19 digits only after
     // leading zeros.
-    std::size_t i = next;
+    std::size_t i = kExactDigits;
     while (i < count && exact <= (UINT64_MAX - digit(i)) / 10) exact = exact * 10 + digit(i++);
     if (exact == 0) {
         v = {0, 0};
@@ -212,12 +211,32 @@ inline bool AccumulateDigitsFast(std::string_view integerDigits, std::string_vie
     for (; i < count && v.exponent < integer_rounding::kDigitsIgnoredFrom; ++i) {
         v = integer_rounding::MultiplyByTenAdd(v, digit(i));
     }
-    // Each step at least multiplies by 10 − 2^-60: 5000 of them overflow
-    // whatever v was, and the check at the end cannot be passed by the
-    // exponent wrapping round.
+    // Each step multiplies by nearly 10: 5000 more overflow whatever v is, and
+    // fewer cannot make the exponent wrap round before the check at the end.
     if (count - i > 5000) return false;
     for (; i < count; ++i) v = integer_rounding::TimesTen(v);
     return v.exponent <= integer_rounding::kMaxExponent;
+}
+
+// The digits integerDigits followed by fractionDigits (both of "0".."9"
+// only) accumulated as v = ext(ext(v × 10) + digit): what the unit computes
+// under round to nearest with a 64-bit significand. `leading` is the value of
+// the first kExactDigits of them (all, when there are fewer), which the
+// caller reads as it parses. Zero gives a significand of 0. False when the
+// value comes near the top of the exponent range (the unit decides: it
+// overflows).
+[[gnu::always_inline]] inline bool DigitsToNormalFast(std::string_view integerDigits, std::string_view fractionDigits,
+                                                      std::uint64_t leading, NormalExtended& v) {
+    if (integerDigits.size() + fractionDigits.size() > kExactDigits)
+        return AccumulateLongDigits(integerDigits, fractionDigits, leading, v);
+    // Most texts: the digits are exact, and the integer only normalised.
+    if (leading == 0) {
+        v = {0, 0};
+        return true;
+    }
+    const int zeros = std::countl_zero(leading);
+    v = {leading << zeros, 63 - zeros};
+    return true;
 }
 
 // v multiplied (or, with divide, divided) by factor, a positive normal value:
@@ -232,9 +251,7 @@ inline bool ScaleFast(NormalExtended& v, NormalExtended factor, bool divide) {
 
 // Without 128-bit integers (32-bit processors) every text goes through the
 // unit.
-inline bool AccumulateDigitsFast(std::string_view, std::string_view, std::uint64_t, std::size_t, NormalExtended&) {
-    return false;
-}
+inline bool DigitsToNormalFast(std::string_view, std::string_view, std::uint64_t, NormalExtended&) { return false; }
 inline bool ScaleFast(NormalExtended&, NormalExtended, bool) { return false; }
 
 #endif  // __SIZEOF_INT128__

@@ -74,9 +74,6 @@ std::nullopt_t Reject() {
     return std::nullopt;
 }
 
-// 19 digits always fit 64 bits.
-constexpr std::size_t kExactDigits = 19;
-
 // A text split into the pieces of the syntax.
 struct ParsedText {
     Mantissa mantissa;
@@ -91,7 +88,8 @@ struct ParsedText {
 // leading; returns where they end. Inlined, as Parse is: through a call,
 // leading would go through memory, and a call costs as much as reading a
 // short text.
-[[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, std::size_t exact, std::uint64_t& leading) {
+[[gnu::always_inline]] inline const char* TakeDigits(const char* p, const char* end, std::size_t exact,
+                                                     std::uint64_t& leading) {
     // In a local: a store through the reference might change the text, as far
     // as the compiler knows, and would be made digit by digit.
     std::uint64_t value = leading;
@@ -151,22 +149,12 @@ struct ParsedText {
 // v (a significand of 0 for zero); false where the unit must decide.
 bool ConvertByIntegers(const ParsedText& parsed, NormalExtended& v) {
     if (parsed.n <= -kScalingBound) return false;
-    const Mantissa& mantissa = parsed.mantissa;
-    const std::size_t count = mantissa.integerDigits.size() + mantissa.fractionDigits.size();
-    if (count <= kExactDigits) {
-        // Most texts: the digits are exact, and the integer is normalised.
-        if (parsed.leading == 0) {
-            v = {0, 0};
-            return true;
-        }
-        const int zeros = std::countl_zero(parsed.leading);
-        v = {parsed.leading << zeros, 63 - zeros};
-    } else if (!AccumulateDigitsFast(mantissa.integerDigits, mantissa.fractionDigits, parsed.leading, kExactDigits, v)) {
+    if (!DigitsToNormalFast(parsed.mantissa.integerDigits, parsed.mantissa.fractionDigits, parsed.leading, v))
         return false;
-    }
     // Zero times or over any table entry is +0.
     if (v.significand == 0) return true;
-    return ForEachPowerOfTenFactor(parsed.n, [&v](NormalExtended factor, bool divide) { return ScaleFast(v, factor, divide); });
+    return ForEachPowerOfTenFactor(parsed.n,
+                                   [&v](NormalExtended factor, bool divide) { return ScaleFast(v, factor, divide); });
 }
 
 std::optional<Extended> ConvertByUnit(const ParsedText& parsed) {

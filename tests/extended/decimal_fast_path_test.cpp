@@ -151,6 +151,29 @@ TEST_F(IntegerRoundingTest, MultiplyByTenAddRoundsAsTheUnitDoes) {
     }
 }
 
+TEST_F(IntegerRoundingTest, TimesTenRoundsAsTheUnitDoes) {
+    // Every residue modulo 16 (which decides the rounding) on each side of
+    // 0.8 × 2^64, where 10 × the significand reaches 68 bits, and next to
+    // the ends of the significand's range; then random significands.
+    const Extended ten = FromInt64(10);
+    const std::uint64_t centres[] = {0x8000000000000000ULL, 0xCCCCCCCCCCCCCCCDULL, 0xFFFFFFFFFFFFFFFFULL};
+    std::vector<std::uint64_t> significands;
+    for (const std::uint64_t centre : centres) {
+        for (std::uint64_t delta = 0; delta < 40; ++delta) {
+            significands.push_back(centre + delta);  // wraps to below 2^63 past all ones: dropped below
+            significands.push_back(centre - delta);
+        }
+    }
+    for (int i = 0; i < 300000; ++i) significands.push_back(Significand());
+    for (const std::uint64_t significand : significands) {
+        if (significand < 0x8000000000000000ULL) continue;
+        const NormalExtended v{significand, SmallExponent()};
+        const Bits expected = BitsOf(Mul(ToExtended(v), ten));
+        ASSERT_EQ(BitsOf(ToExtended(integer_rounding::TimesTen(v))), expected)
+            << std::hex << v.significand << " 2^" << std::dec << v.exponent;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Whole texts: the conversion (integer path, unit where it falls back)
 // against the unit alone

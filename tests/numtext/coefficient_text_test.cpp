@@ -111,6 +111,24 @@ TEST_F(CoefficientTextTest, LongTexts) {
     EXPECT_TRUE(Rejected(zeros + "x", '.'));
 }
 
+TEST_F(CoefficientTextTest, AByteNextToTheDigitsIsNotTakenForOne) {
+    // Long mantissas are read eight bytes at a time: a byte just outside
+    // "0".."9" (or one with the top bit set) is found at every place in the
+    // integer digits and the fraction digits, inside the first 19 digits
+    // and after them.
+    const std::string digits = "123456789012345678901234567890";
+    for (const char stray : {'/', ':', '?', '\xB5', '\0'}) {
+        for (std::size_t place = 0; place < digits.size(); ++place) {
+            for (const std::string& mantissa : {digits, digits.substr(0, 5) + "." + digits.substr(5)}) {
+                const std::size_t at = place < 5 || mantissa.size() == digits.size() ? place : place + 1;
+                std::string text = mantissa;
+                text[at] = stray;
+                EXPECT_TRUE(Rejected(text, '.')) << "byte " << static_cast<int>(stray) << " at " << at << " of " << mantissa;
+            }
+        }
+    }
+}
+
 // The one-rounding-per-step definition, written out directly.
 Extended ReferenceConversion(const std::string& digits, int fractionDigits, int exponent) {
     const ScopedControlWord mode(kArithmeticModeControlWord);
