@@ -11,7 +11,7 @@
 // denormal or overflow) is left to the unit, which is the reference: a
 // differential test compares the two on more than 10^7 texts.
 //
-//   digits "15", then ScaleFast by 10, divide   -> 1.5 (0x3FFF C000000000000000)
+//   digits "15", ÷ 10                           -> 1.5 (0x3FFF C000000000000000)
 //   digits "1", × 10^12, × 10^288               -> the unit's 1e300, one unit
 //                                                  below the nearest extended value
 //   digits "123456789012345678901234567890"     -> 0x405F C77487FB61B9F076
@@ -21,8 +21,8 @@
 #include "extended/extended.h"
 
 #include <bit>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace roots {
@@ -178,8 +178,9 @@ inline constexpr std::int32_t kDigitsIgnoredFrom = 65;
 // ext(ext(v × 10) + digit), for an integer v of at least 2^60.
 inline NormalExtended MultiplyByTenAdd(NormalExtended v, unsigned digit) {
     const NormalExtended times10 = TimesTen(v);
-    // v is an integer, so is v × 10 rounded. Below 2^68 the sum is exact in
-    // 128 bits and rounded once.
+    // v is an integer, so is v × 10 rounded. From 2^68 on the digit changes
+    // nothing (see kDigitsIgnoredFrom); below, the sum is exact in 128 bits
+    // and rounded once.
     const std::int32_t scale = times10.exponent - 63;
     if (scale >= 5) return times10;
     const U128 integer = scale >= 0 ? U128{times10.significand} << scale : U128{times10.significand >> -scale};
