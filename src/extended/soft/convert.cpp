@@ -48,6 +48,25 @@ Float80 FromInt64(std::int64_t i) {
 }
 
 std::uint64_t StoreToDoubleBits(Float80 a, UnitState& unit) {
+    // The common case first: to nearest, a normal value whose double is
+    // normal and cannot overflow, even when it rounds up into the next
+    // binade. The 11 dropped bits decide alone.
+    const std::int32_t e = ExponentOf(a);
+    if (RoundingOf(unit) == Rounding::kNearestEven && e >= kDoubleMinExponent && e < kDoubleMaxExponent &&
+        (a.significand & kIntegerBit) != 0) {
+        constexpr std::uint64_t kDropped = (std::uint64_t{1} << kDroppedBits) - 1;
+        constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDroppedBits - 1);
+        const std::uint64_t dropped = a.significand & kDropped;
+        std::uint64_t kept = a.significand >> kDroppedBits;  // bit 52 is the integer bit
+        if (dropped != 0) {
+            unit.status |= fp::kInexact;
+            if (dropped > kHalf || (dropped == kHalf && (kept & 1) != 0)) ++kept;  // a carry reaches bit 53
+        }
+        // The integer bit adds one to the field: a carry into bit 53 adds one more.
+        const auto field = static_cast<std::uint64_t>(e - kBias + kDoubleBias - 1);
+        return (SignOf(a) ? kDoubleSign : 0) | ((field << 52) + kept);
+    }
+
     const Kind ka = Classify(a);
     const std::uint64_t sign = SignOf(a) ? kDoubleSign : 0;
     switch (ka) {

@@ -191,8 +191,34 @@ Rounded RoundToDestination(const Destination& to, bool sign, std::int32_t expone
                            std::uint64_t extra, UnitState& unit);
 
 // RoundToDestination into the extended format, encoded.
-Float80 RoundPackToFloat80(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
-                           UnitState& unit);
+Float80 RoundPackToFloat80General(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
+                                  UnitState& unit);
+
+// The same, with the common case inline: 64-bit precision, to nearest, and a
+// normal result that cannot overflow, the case of every operation of the
+// calculation. Nothing is dropped but extra: it is inexact when extra is not
+// zero, and rounds up above one half, or at one half when the last kept bit is
+// set. A carry out of bit 63 only raises the exponent, which stays below the
+// largest field.
+inline Float80 RoundPackToFloat80(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
+                                  UnitState& unit) {
+    constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
+    constexpr std::uint16_t kNearest64 = 0x0300;  // 64-bit precision, to nearest even
+    if ((unit.controlWord & kPrecisionAndRounding) != kNearest64 || exponent < 1 ||
+        exponent >= kMaxExponentField - 1) [[unlikely]] {
+        return RoundPackToFloat80General(sign, exponent, significand, extra, unit);
+    }
+    if (extra != 0) {
+        unit.status |= fp::kInexact;
+        if (extra > kIntegerBit || (extra == kIntegerBit && (significand & 1) != 0)) {
+            if (++significand == 0) {
+                significand = kIntegerBit;
+                ++exponent;
+            }
+        }
+    }
+    return Pack(sign, exponent, significand);
+}
 
 // Rounds a finite non-zero value of at most 64 integer bits (unbiased
 // exponent below 64) to an integer under the rounding control: the magnitude,

@@ -76,8 +76,8 @@ Rounded RoundToDestination(const Destination& to, bool sign, std::int32_t expone
     return {sign, exponent, kept, false};
 }
 
-Float80 RoundPackToFloat80(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
-                           UnitState& unit) {
+Float80 RoundPackToFloat80General(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
+                                  UnitState& unit) {
     const Rounded r = RoundToDestination(ExtendedDestination(unit), sign, exponent, significand, extra, unit);
     if (r.infinite) return Infinity(sign);
     if (r.significand == 0) return Zero(sign);

@@ -3,14 +3,18 @@
 // exact half never occurs, so the sticky bit is set whenever the half bit is.
 #include "extended/soft/internal.h"
 
+#include <array>
+#include <cstddef>
+
 namespace roots::soft {
 
 using namespace detail;
 
 namespace {
 
-// floor(sqrt(n)), digit by digit: two bits of n per bit of the root.
-std::uint64_t SquareRoot64(std::uint64_t n) {
+// floor(sqrt(n)), digit by digit: two bits of n per bit of the root. Slow,
+// but plainly right: it makes the table of first estimates below.
+constexpr std::uint64_t SquareRootByDigits(std::uint64_t n) {
     std::uint64_t remainder = 0;
     std::uint64_t root = 0;
     for (int i = 0; i < 32; ++i) {
@@ -24,6 +28,31 @@ std::uint64_t SquareRoot64(std::uint64_t n) {
         }
     }
     return root;
+}
+
+// For n in [2^62, 2^64), by its top six bits i (16 to 63): a root estimate
+// at least sqrt(n), isqrt((i + 1) · 2^58 - 1) + 1, too large by at most
+// sqrt((i + 1) / i) - 1 < 2^-5 of it.
+constexpr int kEstimateShift = 58;
+constexpr auto kRootEstimates = [] {
+    std::array<std::uint64_t, 48> estimates{};
+    for (std::size_t i = 16; i < 64; ++i) {
+        estimates[i - 16] = SquareRootByDigits((std::uint64_t{i + 1} << kEstimateShift) - 1) + 1;
+    }
+    return estimates;
+}();
+
+// floor(sqrt(n)) for n in [2^62, 2^64). Newton's step x -> (x + n / x) / 2
+// from above stays at or above the root and squares the relative error
+// (roughly halved): 2^-5, 2^-11, 2^-23, 2^-47, so after three steps x is the
+// root or one above it. After the first step x < 2^32, so x · x fits.
+std::uint64_t SquareRoot64(std::uint64_t n) {
+    std::uint64_t x = kRootEstimates[static_cast<std::size_t>(n >> kEstimateShift) - 16];
+    x = (x + n / x) >> 1;
+    x = (x + n / x) >> 1;
+    x = (x + n / x) >> 1;
+    if (x * x > n) --x;
+    return x;
 }
 
 // floor(sqrt(r)) for r in [2^126, 2^128), and r - root^2.
