@@ -4,6 +4,8 @@
 #include "numtext/display_text.h"
 #include "solver/arithmetic_mode.h"
 
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 namespace roots {
@@ -85,25 +87,33 @@ Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_v
     if (const unsigned reported = checked::StoreToDouble(Div(Sub(Negate(b), r), q), values.x2))
         return ArithmeticFailure(reported, 5, d);
 
-    // 10-11. The texts, all with the same separator.
+    // 10-11. The texts, all with the same separator, laid out in one buffer
+    // and copied into the outcome once: appending piece by piece costs a
+    // call and a length check per piece.
+    constexpr std::size_t kLongestText = kDiscriminantLabel.size() + kFirstRootLabel.size() +
+                                         kSecondRootLabel.size() + 2 + 3 * kMaxDisplayTextLength;
+    char buffer[kLongestText];
+    char* p = buffer;
+    const auto append = [&p](std::string_view piece) {
+        std::memcpy(p, piece.data(), piece.size());
+        p += piece.size();
+    };
+    const auto appendNumber = [&p, separator](double value) {
+        p += LayOutDisplayText(DecomposeForDisplay(value), separator, p);
+    };
+    append(kDiscriminantLabel);
+    appendNumber(d);
+    *p++ = kLineSeparator;
+    append(kFirstRootLabel);
+    appendNumber(values.x1);
+    *p++ = kLineSeparator;
+    append(kSecondRootLabel);
+    appendNumber(values.x2);
+
     Outcome outcome;
     outcome.d = d;
     outcome.written = 6;
-    std::string& text = outcome.text;
-    text.reserve(kDiscriminantLabel.size() + kFirstRootLabel.size() + kSecondRootLabel.size() + 2 +
-                 3 * kMaxDisplayTextLength);
-    const auto appendNumber = [&text, separator](double value) {
-        char buffer[kMaxDisplayTextLength];
-        text.append(buffer, LayOutDisplayText(DecomposeForDisplay(value), separator, buffer));
-    };
-    text += kDiscriminantLabel;
-    appendNumber(d);
-    text += kLineSeparator;
-    text += kFirstRootLabel;
-    appendNumber(values.x1);
-    text += kLineSeparator;
-    text += kSecondRootLabel;
-    appendNumber(values.x2);
+    outcome.text.assign(buffer, static_cast<std::size_t>(p - buffer));
     return outcome;
 }
 
