@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace roots {
 namespace {
@@ -37,10 +38,11 @@ Outcome NoRoots(double d) {
     return outcome;
 }
 
-}  // namespace
-
-Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
-                       std::string_view textC, char separator) {
+// Both forms of SolveQuadratic, each compiled with its own copy: passing an
+// empty string for recycled cost the plain form about 4% natively.
+template <bool kRecycles>
+[[gnu::always_inline]] inline Outcome Solve(RootValues& values, std::string_view textA, std::string_view textB,
+                                            std::string_view textC, char separator, std::string* recycled) {
     // Each step computes with plain operations and ends in a checked store or
     // rounding: a condition raised anywhere in the step surfaces there, before
     // anything is written. The first conversion leaves the status clear.
@@ -113,8 +115,21 @@ Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_v
     Outcome outcome;
     outcome.d = d;
     outcome.written = 6;
+    if constexpr (kRecycles) outcome.text = std::move(*recycled);
     outcome.text.assign(buffer, static_cast<std::size_t>(p - buffer));
     return outcome;
+}
+
+}  // namespace
+
+Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
+                       std::string_view textC, char separator) {
+    return Solve<false>(values, textA, textB, textC, separator, nullptr);
+}
+
+Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
+                       std::string_view textC, char separator, std::string recycled) {
+    return Solve<true>(values, textA, textB, textC, separator, &recycled);
 }
 
 }  // namespace roots

@@ -64,4 +64,10 @@ struct Outcome {
 Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
                        std::string_view textC, char separator);
 
+// The same, with the result text written into the storage of recycled (the
+// text of an earlier outcome, say): a caller that solves again and again
+// saves an allocation per calculation.
+Outcome SolveQuadratic(RootValues& values, std::string_view textA, std::string_view textB,
+                       std::string_view textC, char separator, std::string recycled);
+
 }  // namespace roots

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,28 @@ TEST_F(SolveQuadraticTest, AnErrorLeavesTheNextCalculationUntouched) {
         EXPECT_EQ(SolveQuadratic(values, "1", "10", "3", '.').text, first);
         EXPECT_EQ(SolveQuadratic(values, "1", "-0.00025", "0", '.').text,
                   Lines("6.25E-8", "0.0002", "5.42630481834786E-21"));
+    }
+}
+
+TEST_F(SolveQuadraticTest, ARecycledTextGivesTheSameOutcomes) {
+    // Each calculation reuses the text of the one before, longer or shorter,
+    // and must give what the plain form gives, values included.
+    const std::vector<std::vector<const char*>> lines = {
+        {"1", "10", "3"}, {"1", "-0.00025", "0"}, {"1", "1", "1"}, {"1", "2", "1"}, {"x", "1", "1"},
+        {"0", "-5", "3"}, {"1", "10", "3"}, {"1e309", "1", "1"}, {"-1", "-922337203685477.5808", "0"},
+    };
+    RootValues plainValues{1, 2, 3, 4, 5};
+    RootValues recycledValues = plainValues;
+    std::string recycled(300, '#');  // longer than any result text
+    for (const auto& line : lines) {
+        const Outcome plain = SolveQuadratic(plainValues, line[0], line[1], line[2], '.');
+        Outcome outcome = SolveQuadratic(recycledValues, line[0], line[1], line[2], '.', std::move(recycled));
+        EXPECT_EQ(outcome.text, plain.text) << line[0] << " " << line[1] << " " << line[2];
+        EXPECT_EQ(outcome.status, plain.status) << line[0];
+        EXPECT_EQ(outcome.kind, plain.kind) << line[0];
+        EXPECT_EQ(outcome.written, plain.written) << line[0];
+        EXPECT_EQ(std::memcmp(&recycledValues, &plainValues, sizeof plainValues), 0) << line[0];
+        recycled = std::move(outcome.text);
     }
 }
 
