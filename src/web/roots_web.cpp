@@ -6,7 +6,9 @@
 //   texts "0", "-5", "3"                -> status 2, kind 2 (EZeroDivide), text "Floating point division by zero"
 //
 // The page writes the three UTF-8 texts one after another into the input
-// buffer and passes their lengths; the answer stays valid until the next call.
+// buffer and passes their lengths. The answer's text is in UTF-16, the form of
+// the page's strings, so that the page makes its string from the code units
+// as they are; it stays valid until the next call.
 #include "solver/arithmetic_mode.h"
 #include "solver/errors.h"
 #include "solver/roots.h"
@@ -15,8 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,12 +29,15 @@ namespace {
 struct WebAnswer {
     std::uint32_t status = 0;  // 0 roots, 1 no roots, 2 error
     std::uint32_t kind = 0;    // the ErrorKind when status is 2
-    const char* text = nullptr;
-    std::uint32_t length = 0;
+    const char16_t* text = nullptr;
+    std::uint32_t length = 0;  // in UTF-16 code units
 };
 
 std::string input;
-std::string answerText;
+// The last result's text, whose storage the next calculation reuses.
+std::string spareText;
+// Only grows, so that a calculation's answer needs no allocation.
+std::vector<char16_t> answerText;
 WebAnswer answer;
 // The module-level values of the window: they live for the whole run.
 roots::RootValues values;
@@ -43,9 +51,104 @@ std::uint32_t StatusCode(roots::Outcome::Status status) {
     return 2;
 }
 
-const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string text) {
-    answerText = std::move(text);
-    answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(answerText.size())};
+// UTF-8 to UTF-16 as the browser's TextDecoder decodes it: each maximal part
+// of an ill-formed sequence (overlong forms, surrogates, values above U+10FFFF,
+// a sequence cut short) becomes one U+FFFD. Every byte gives at most one code
+// unit, so out needs room for bytes.size() of them; returns how many it wrote.
+//   "Ж" (D0 96)        -> U+0416
+//   F0 9F 98 80        -> U+D83D U+DE00
+//   E0 80 41           -> U+FFFD U+FFFD "A"   (E0 80 can start no character)
+//   F0 9F 41           -> U+FFFD "A"
+std::size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
+    constexpr char16_t kReplacement = 0xFFFD;
+    char16_t* const begin = out;
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    // First the characters of one and two bytes, the whole of every result
+    // text, each in one step; the rest byte by byte from the first other.
+    while (i < size) {
+        const unsigned byte = data[i];
+        if (byte < 0x80) {
+            // Four ASCII bytes at a time where they are (WebAssembly is
+            // little-endian: the first byte is the lowest).
+            std::uint32_t four;
+            while (i + 4 <= size && (std::memcpy(&four, data + i, 4), (four & 0x80808080u) == 0)) {
+                out[0] = static_cast<char16_t>(four & 0xFF);
+                out[1] = static_cast<char16_t>((four >> 8) & 0xFF);
+                out[2] = static_cast<char16_t>((four >> 16) & 0xFF);
+                out[3] = static_cast<char16_t>(four >> 24);
+                out += 4;
+                i += 4;
+            }
+            if (i == size || data[i] >= 0x80) continue;
+            *out++ = static_cast<char16_t>(data[i]);
+            ++i;
+        } else if (byte >= 0xC2 && byte <= 0xDF && i + 1 < size && (data[i + 1] & 0xC0u) == 0x80) {
+            *out++ = static_cast<char16_t>(((byte & 0x1Fu) << 6) | (data[i + 1] & 0x3Fu));
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    std::uint32_t codePoint = 0;
+    int needed = 0;  // continuation bytes still to come
+    unsigned lower = 0x80;
+    unsigned upper = 0xBF;
+    while (i < size) {
+        const unsigned byte = data[i];
+        if (needed == 0) {
+            ++i;
+            if (byte < 0x80) {
+                *out++ = static_cast<char16_t>(byte);
+            } else if (byte >= 0xC2 && byte <= 0xDF) {
+                needed = 1;
+                codePoint = byte & 0x1Fu;
+            } else if (byte >= 0xE0 && byte <= 0xEF) {
+                if (byte == 0xE0) lower = 0xA0;  // no overlong forms
+                if (byte == 0xED) upper = 0x9F;  // no surrogates
+                needed = 2;
+                codePoint = byte & 0x0Fu;
+            } else if (byte >= 0xF0 && byte <= 0xF4) {
+                if (byte == 0xF0) lower = 0x90;
+                if (byte == 0xF4) upper = 0x8F;  // nothing above U+10FFFF
+                needed = 3;
+                codePoint = byte & 0x07u;
+            } else {
+                *out++ = kReplacement;
+            }
+            continue;
+        }
+        if (byte < lower || byte > upper) {
+            // The sequence ends before this byte, which starts afresh.
+            *out++ = kReplacement;
+            needed = 0;
+            lower = 0x80;
+            upper = 0xBF;
+            continue;
+        }
+        ++i;
+        lower = 0x80;
+        upper = 0xBF;
+        codePoint = (codePoint << 6) | (byte & 0x3Fu);
+        if (--needed == 0) {
+            if (codePoint < 0x10000) {
+                *out++ = static_cast<char16_t>(codePoint);
+            } else {
+                codePoint -= 0x10000;
+                *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+                *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+            }
+        }
+    }
+    if (needed != 0) *out++ = kReplacement;
+    return static_cast<std::size_t>(out - begin);
+}
+
+const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_view text) {
+    if (answerText.size() < text.size()) answerText.resize(text.size());
+    const std::size_t length = DecodeUtf8(text, answerText.data());
+    answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(length)};
     return &answer;
 }
 
@@ -53,9 +156,10 @@ const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string te
 
 extern "C" {
 
-// Room for bytes bytes of input; the pointer is good until the next call.
+// Room for at least bytes bytes of input. The buffer only grows: the pointer
+// stays good until a call asks for more room than it has.
 EMSCRIPTEN_KEEPALIVE char* roots_input_buffer(std::size_t bytes) {
-    input.resize(bytes);
+    if (bytes > input.size()) input.resize(bytes);
     return input.data();
 }
 
@@ -68,8 +172,11 @@ EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_solve(std::size_t lengthA, std::size
     const std::string_view textB = all.substr(lengthA, lengthB);
     const std::string_view textC = all.substr(lengthA + lengthB, lengthC);
     roots::Outcome outcome =
-        roots::SolveQuadratic(values, textA, textB, textC, static_cast<char>(separator));
-    return Answer(StatusCode(outcome.status), static_cast<std::uint32_t>(outcome.kind), std::move(outcome.text));
+        roots::SolveQuadratic(values, textA, textB, textC, static_cast<char>(separator), std::move(spareText));
+    const WebAnswer* const answered =
+        Answer(StatusCode(outcome.status), static_cast<std::uint32_t>(outcome.kind), outcome.text);
+    spareText = std::move(outcome.text);
+    return answered;
 }
 
 // The error box's text for the message in the first length bytes of the input
@@ -82,7 +189,7 @@ EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_error_display_text(std::size_t lengt
 // "EConvertError", "EInvalidOp", "EZeroDivide" or "EOverflow".
 EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_error_kind_name(std::uint32_t kind) {
     if (kind > static_cast<std::uint32_t>(roots::ErrorKind::EOverflow)) return nullptr;
-    return Answer(2, kind, std::string(roots::ErrorKindName(static_cast<roots::ErrorKind>(kind))));
+    return Answer(2, kind, roots::ErrorKindName(static_cast<roots::ErrorKind>(kind)));
 }
 
 }  // extern "C"

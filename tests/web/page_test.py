@@ -328,6 +328,49 @@ class ErrorBox(PageCase):
         self.assertEqual(geometry["overflowY"], "auto")
 
 
+class ModuleTexts(PageCase):
+    """The module hands its texts to the page as UTF-16: the strings must be
+    the ones the browser's own UTF-8 decoder makes of the same bytes."""
+
+    # Bytes written straight into the module's input buffer, ending in "!" so
+    # that the error display adds no full stop; the expected text is what
+    # TextDecoder gives.
+    BYTES = [
+        ("ascii, all lengths around the blocks of four", [b"abcdefghijklmnopq"[:n] for n in range(18)]),
+        ("two, three and four bytes", [b"\xd0\x96", b"a\xe2\x82\xacb", b"\xf0\x9f\x98\x80", b"\xf4\x8f\xbf\xbf"]),
+        ("cut short", [b"\xd0", b"\xe2\x82", b"\xf0\x9f\x98", b"\xf0\x9f\x98abcd", b"ab\xe2"]),
+        ("never a character", [b"\xc0\x80", b"\xc1\xbf", b"\xe0\x80\x80", b"\xed\xa0\x80",
+                                b"\xf0\x80\x80\x80", b"\xf4\x90\x80\x80", b"\xf5\x80", b"\xff", b"\x80\x80"]),
+        ("mixed", [b"\xd0\x96\x80\xe2\x82\xac\xe2abcd\xf0\x9f\x98\x80\xd0", bytes(range(0x70, 0x100))]),
+    ]
+    DECODE = """
+      const [lists] = arguments;
+      const done = arguments[arguments.length - 1];
+      rootsPage.calculator().then((calculator) => {
+        const module = calculator.module;
+        done(lists.map((list) => list.map((bytes) => {
+          const all = Uint8Array.from([...bytes, 0x21]);
+          module.HEAPU8.set(all, module._roots_input_buffer(all.length));
+          return [calculator.textOf(module._roots_error_display_text(all.length)), new TextDecoder().decode(all)];
+        })));
+      });"""
+
+    def test_any_bytes_decode_as_the_browser_decodes_them(self):
+        results = self.driver.execute_async_script(self.DECODE, [[list(b) for b in case] for _, case in self.BYTES])
+        for (why, case), got in zip(self.BYTES, results):
+            for bytes_, (module, browser) in zip(case, got):
+                self.assertEqual(module, browser, f"{why}: {bytes_!r}")
+
+    def test_texts_beyond_ascii_through_a_calculation(self):
+        # Lone surrogates become U+FFFD on the way in, as the encoder makes them.
+        got = self.driver.execute_async_script(r"""
+          const done = arguments[arguments.length - 1];
+          rootsPage.calculator().then((calculator) => done(
+            ['1\u{1F600}', '\u20AC', '\uD800x', 'x\uDC00', 'ж'.repeat(300)].map((text) => calculator.solve(text, '1', '1', '.').text)));""")
+        expected = ["1\U0001F600", "\u20ac", "\ufffdx", "x\ufffd", "ж" * 300]
+        self.assertEqual(got, [f"'{text}' is not a valid floating point value" for text in expected])
+
+
 class Keyboard(PageCase):
     def test_tab_order_round_the_window_and_back(self):
         self.set_texts("1.25", "-7", "300")

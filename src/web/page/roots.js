@@ -29,9 +29,15 @@
     constructor(module) {
       this.module = module;
       this.encoder = new TextEncoder();
-      this.decoder = new TextDecoder();
-      this.units = [];  // decode()'s working array (apply takes a plain array quickest)
-      this.kindNames = [0, 1, 2, 3].map((kind) => this.readAnswer(module._roots_error_kind_name(kind)).text);
+      this.decoder = new TextDecoder('utf-16le');
+      // The module's input buffer, asked for again only when a call needs
+      // more room than it has.
+      this.inputStart = 0;
+      this.inputRoom = 0;
+      // decode()'s working arrays, one per length: apply takes a plain array
+      // quickest, and one of the right length needs no truncating.
+      this.unitArrays = [];
+      this.kindNames = [0, 1, 2, 3].map((kind) => this.textOf(module._roots_error_kind_name(kind)));
     }
 
     // { status: "roots" | "noroots" | "error", kind: "EZeroDivide" or "", text }
@@ -39,17 +45,29 @@
     solve(textA, textB, textC, separator) {
       const module = this.module;
       const room = 3 * (textA.length + textB.length + textC.length);  // UTF-8 needs at most 3 bytes per UTF-16 unit
-      const start = module._roots_input_buffer(room);
+      const start = this.input(room);
       const heap = module.HEAPU8;  // after the call: memory may have grown
       const lengthA = this.encode(textA, heap, start, start + room);
       const lengthB = this.encode(textB, heap, start + lengthA, start + room);
       const lengthC = this.encode(textC, heap, start + lengthA + lengthB, start + room);
-      const answer = this.readAnswer(module._roots_solve(lengthA, lengthB, lengthC, separator.charCodeAt(0)));
+      const address = module._roots_solve(lengthA, lengthB, lengthC, separator.charCodeAt(0));
+      const words = module.HEAPU32;
+      const at = address >>> 2;
+      const status = words[at];
       return {
-        status: kStatus[answer.status],
-        kind: answer.status === 2 ? this.kindNames[answer.kind] : '',
-        text: answer.text,
+        status: kStatus[status],
+        kind: status === 2 ? this.kindNames[words[at + 1]] : '',
+        text: this.decode(words[at + 2], words[at + 3]),
       };
+    }
+
+    // The input buffer with room for bytes bytes.
+    input(bytes) {
+      if (bytes > this.inputRoom) {
+        this.inputStart = this.module._roots_input_buffer(bytes);
+        this.inputRoom = bytes;
+      }
+      return this.inputStart;
     }
 
     // Writes text as UTF-8 at heap[at...]; returns the number of bytes. The
@@ -66,37 +84,28 @@
     // The error box's text: the message with its full stop where one belongs.
     errorDisplayText(message) {
       const bytes = this.encoder.encode(message);
-      const start = this.module._roots_input_buffer(bytes.length);
-      this.module.HEAPU8.set(bytes, start);
-      return this.readAnswer(this.module._roots_error_display_text(bytes.length)).text;
+      const start = this.input(bytes.length);
+      this.module.HEAPU8.set(bytes, start);  // after the call: memory may have grown
+      return this.textOf(this.module._roots_error_display_text(bytes.length));
     }
 
-    readAnswer(address) {
+    textOf(address) {
       const words = this.module.HEAPU32;
       const at = address >>> 2;
-      const text = words[at + 2];
-      return { status: words[at], kind: words[at + 1], text: this.decode(this.module.HEAPU8, text, text + words[at + 3]) };
+      return this.decode(words[at + 2], words[at + 3]);
     }
 
-    // UTF-8 to a string. Short texts of one- and two-byte characters (every
-    // result text, most messages) are decoded here, which is much quicker than
-    // a TextDecoder call; anything else goes to the TextDecoder.
-    decode(heap, start, end) {
-      if (end - start > 256) return this.decoder.decode(heap.subarray(start, end));
-      const units = this.units;
-      let count = 0;
-      for (let i = start; i < end; ++i) {
-        const byte = heap[i];
-        if (byte < 0x80) {
-          units[count++] = byte;
-        } else if (byte >= 0xC2 && byte <= 0xDF && i + 1 < end && (heap[i + 1] & 0xC0) === 0x80) {
-          units[count++] = ((byte & 0x1F) << 6) | (heap[++i] & 0x3F);
-        } else {
-          return this.decoder.decode(heap.subarray(start, end));
-        }
-      }
-      units.length = count;
-      return String.fromCharCode.apply(null, units);
+    // The string of the count UTF-16 code units at address. Short texts (every
+    // result text, most messages) are made here, which is much quicker than a
+    // TextDecoder call.
+    decode(address, count) {
+      const units = this.module.HEAPU16;
+      const start = address >>> 1;
+      if (count > 256) return this.decoder.decode(units.subarray(start, start + count));
+      let array = this.unitArrays[count];
+      if (array === undefined) array = this.unitArrays[count] = new Array(count).fill(0);
+      for (let i = 0; i < count; ++i) array[i] = units[start + i];
+      return String.fromCharCode.apply(null, array);
     }
   }
 
