@@ -15,6 +15,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -145,10 +146,45 @@ std::size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
     return static_cast<std::size_t>(out - begin);
 }
 
+// Whether text begins with prefix, compared eight bytes at a time.
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= prefix.size(); i += 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, text.data() + i, 8);
+        std::memcpy(&b, prefix.data() + i, 8);
+        if (a != b) return false;
+    }
+    for (; i < prefix.size(); ++i) {
+        if (text[i] != prefix[i]) return false;
+    }
+    return true;
+}
+
+// The result text's first label, nearly all of whose characters take two
+// bytes: converted once.
+struct Utf16Text {
+    std::array<char16_t, roots::kDiscriminantLabel.size()> units;
+    std::size_t length;
+};
+const Utf16Text kLabelUtf16 = [] {
+    Utf16Text label{};
+    label.length = DecodeUtf8(roots::kDiscriminantLabel, label.units.data());
+    return label;
+}();
+
 const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_view text) {
     if (answerText.size() < text.size()) answerText.resize(text.size());
-    const std::size_t length = DecodeUtf8(text, answerText.data());
-    answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(length)};
+    char16_t* out = answerText.data();
+    if (StartsWith(text, roots::kDiscriminantLabel)) {
+        std::memcpy(out, kLabelUtf16.units.data(), kLabelUtf16.length * sizeof(char16_t));
+        out += kLabelUtf16.length;
+        text.remove_prefix(roots::kDiscriminantLabel.size());
+    }
+    out += DecodeUtf8(text, out);
+    answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(out - answerText.data())};
     return &answer;
 }
 

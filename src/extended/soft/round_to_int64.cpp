@@ -13,6 +13,24 @@ constexpr std::uint64_t kMagnitudeOfMin = std::uint64_t{1} << 63;  // |INT64_MIN
 }  // namespace
 
 std::int64_t RoundToInt64(Float80 a, UnitState& unit) {
+    // The common case first: to nearest, a normal value from 1/2 up to below
+    // 2^63, whose magnitude rounds to at most 2^63 without leaving 64 bits;
+    // only 2^63 itself, for a positive value, does not fit.
+    const std::int32_t e = ExponentOf(a) - kBias;  // the value is in [2^e, 2^(e+1))
+    if (RoundingOf(unit) == Rounding::kNearestEven && e >= -1 && e <= 62 && (a.significand & kIntegerBit) != 0) {
+        const int fractionBits = 63 - e;  // 1 to 64
+        const std::uint64_t integer = fractionBits == 64 ? 0 : a.significand >> fractionBits;
+        const std::uint64_t rest = fractionBits == 64 ? a.significand : a.significand << (64 - fractionBits);
+        const bool up = rest > kIntegerBit || (rest == kIntegerBit && (integer & 1) != 0);
+        const std::uint64_t magnitude = integer + (up ? 1 : 0);
+        if (!SignOf(a) && magnitude > kMagnitudeOfMin - 1) {
+            unit.status |= fp::kInvalid;  // and not inexact: nothing is stored
+            return kIndefinite;
+        }
+        if (rest != 0) unit.status |= fp::kInexact;
+        return static_cast<std::int64_t>(SignOf(a) ? 0 - magnitude : magnitude);
+    }
+
     const Kind ka = Classify(a);
     if (ka == Kind::kUnsupported || IsNaN(ka) || ka == Kind::kInfinity) {
         unit.status |= fp::kInvalid;
