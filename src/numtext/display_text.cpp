@@ -13,7 +13,6 @@ constexpr int kPrecision = 15;
 constexpr int kScaledDigits = 18;
 constexpr std::int64_t kScaledBound = 1'000'000'000'000'000'000;  // 10^18
 constexpr std::int64_t kScaledFloor = 100'000'000'000'000'000;    // 10^17
-constexpr std::uint64_t kFifteenDigitBound = 1'000'000'000'000'000;  // 10^15
 constexpr int kLargestPlainExponent = 15;
 constexpr int kSmallestPlainExponent = -3;
 
@@ -35,16 +34,19 @@ void WriteFourDigits(unsigned n, char* out) {
     WritePair(n % 100, out + 2);
 }
 
-// Writes n < 10^15 as exactly 15 digits, leading zeros included; the pieces
+// Writes n < 10^9 as exactly 9 digits, leading zeros included; the pieces
 // are independent, so they are worked out side by side.
-void WriteFifteenDigits(std::uint64_t n, char* out) {
-    const auto high = static_cast<unsigned>(n / 100'000'000);  // 7 digits
-    const auto low = static_cast<unsigned>(n % 100'000'000);   // 8 digits
-    out[0] = static_cast<char>('0' + high / 1'000'000);
-    WritePair(high / 10'000 % 100, out + 1);
-    WriteFourDigits(high % 10'000, out + 3);
-    WriteFourDigits(low / 10'000, out + 7);
-    WriteFourDigits(low % 10'000, out + 11);
+void WriteNineDigits(std::uint32_t n, char* out) {
+    out[0] = static_cast<char>('0' + n / 100'000'000);
+    const std::uint32_t rest = n % 100'000'000;
+    WriteFourDigits(rest / 10'000, out + 1);
+    WriteFourDigits(rest % 10'000, out + 5);
+}
+
+// Writes n < 10^6 as exactly 6 digits.
+void WriteSixDigits(std::uint32_t n, char* out) {
+    WritePair(n / 10'000, out);
+    WriteFourDigits(n % 10'000, out + 2);
 }
 
 char* WriteUnsigned(unsigned n, char* out) {
@@ -91,16 +93,24 @@ DecimalForm DecomposeFinite(Extended magnitude, int e2, bool negative) {
 
     // Rounding to 15 digits, D16 alone deciding. Incrementing the 15 digits
     // and then dropping trailing zeros is the same as carrying past every 9
-    // and dropping it; a carry past D1 leaves "1" and one more decade.
-    std::uint64_t kept = n / 1000;
-    if (n / 100 % 10 >= 5) ++kept;
-    if (kept == kFifteenDigitBound) {
-        kept /= 10;
-        ++exponent;
+    // and dropping it; a carry past D1 leaves "1" and one more decade. The
+    // digits are worked out from two halves of nine, in 32-bit arithmetic:
+    // where there is no 64-bit multiply-high (WebAssembly) every 64-bit
+    // division by a constant is a division instruction.
+    auto upper = static_cast<std::uint32_t>(n / 1'000'000'000);                   // D1..D9
+    const auto lower = static_cast<std::uint32_t>(n - std::uint64_t{upper} * 1'000'000'000);  // D10..D18
+    std::uint32_t last = lower / 1000;                                             // D10..D15
+    if (lower / 100 % 10 >= 5 && ++last == 1'000'000) {
+        last = 0;
+        if (++upper == 1'000'000'000) {
+            upper = 100'000'000;
+            ++exponent;
+        }
     }
 
     DecimalForm form;
-    WriteFifteenDigits(kept, form.digits);
+    WriteNineDigits(upper, form.digits);
+    WriteSixDigits(last, form.digits + 9);
     int count = kPrecision;
     while (count > 0 && form.digits[count - 1] == '0') --count;
     form.exponent = static_cast<std::int16_t>(exponent);
