@@ -37,9 +37,18 @@ extern const std::array<Extended, 15> kMiddleTable;
 extern const std::array<Extended, 9> kCoarseTable;
 }  // namespace detail
 
+// Inline: passing an extended value through memory to a call is slow. In
+// WebAssembly always: its optimiser left it a call, a thirtieth of the
+// calculation there. Natively the compiler decides better itself: forced,
+// the calculation took 4% longer with either unit.
+#if defined(__wasm__)
+#define ROOTS_SCALING_INLINE [[gnu::always_inline]] inline
+#else
+#define ROOTS_SCALING_INLINE inline
+#endif
+
 // Each multiplication or division is rounded under the control word in force.
-// Inline: passing an extended value through memory to a call is slow.
-inline Extended ScaleByPowerOfTen(Extended v, std::int32_t n) {
+ROOTS_SCALING_INLINE Extended ScaleByPowerOfTen(Extended v, std::int32_t n) {
     if (n == 0) return v;
     if (n >= kScalingBound) return Extended::FromBits(0x7FFF, 0x8000000000000000ULL);
     if (n <= -kScalingBound) return Extended();
