@@ -37,6 +37,9 @@
       // decode()'s working arrays, one per length: apply takes a plain array
       // quickest, and one of the right length needs no truncating.
       this.unitArrays = [];
+      // The label every result text with roots begins with: the module
+      // leaves it out of its answers and marks them (textOf).
+      this.label = this.textOf(module._roots_discriminant_label());
       this.kindNames = [0, 1, 2, 3].map((kind) => this.textOf(module._roots_error_kind_name(kind)));
     }
 
@@ -57,7 +60,7 @@
       return {
         status: kStatus[status],
         kind: status === 2 ? this.kindNames[words[at + 1]] : '',
-        text: this.decode(words[at + 2], words[at + 3]),
+        text: this.textAt(words, at),
       };
     }
 
@@ -90,9 +93,13 @@
     }
 
     textOf(address) {
-      const words = this.module.HEAPU32;
-      const at = address >>> 2;
-      return this.decode(words[at + 2], words[at + 3]);
+      return this.textAt(this.module.HEAPU32, address >>> 2);
+    }
+
+    // The text of the answer at words[at...].
+    textAt(words, at) {
+      const rest = this.decode(words[at + 2], words[at + 3]);
+      return words[at + 4] === 1 ? this.label + rest : rest;
     }
 
     // The string of the count UTF-16 code units at address. Short texts (every
