@@ -21,6 +21,7 @@
 // SetControlWord refuses other control words in debug builds).
 #pragma once
 
+#include "extended/soft/wide.h"
 #include "extended/unit_conditions.h"
 
 #include <cstdint>
@@ -61,7 +62,7 @@ Float80 FromInt64(std::int64_t i);                                  // fild m64,
 // ---- Arithmetic, each rounded once under the control word ----
 Float80 Add(Float80 a, Float80 b, UnitState& unit);
 Float80 Sub(Float80 a, Float80 b, UnitState& unit);
-Float80 Mul(Float80 a, Float80 b, UnitState& unit);
+Float80 Mul(Float80 a, Float80 b, UnitState& unit);  // inline, below
 Float80 Div(Float80 a, Float80 b, UnitState& unit);
 Float80 Sqrt(Float80 a, UnitState& unit);
 
@@ -79,5 +80,51 @@ std::int64_t RoundToInt64(Float80 a, UnitState& unit);        // fistp m64
 // Signals invalid for every NaN and raises denormal for a denormal operand.
 // A NaN or an unsupported encoding compares unordered: false.
 bool Less(Float80 a, Float80 b, UnitState& unit);
+
+namespace detail {
+Float80 MulGeneral(Float80 a, Float80 b, UnitState& unit);
+}
+
+// Multiplication's common case inline, so that the caller's values can stay
+// in registers (a target whose calling convention passes the fields through
+// memory pays for every out-of-line call): two normal operands, 64-bit
+// precision to nearest, and a normal product. It takes exactly MulGeneral's
+// steps for that case; everything else goes there.
+inline Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
+    constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
+    constexpr std::uint16_t kNearest64 = 0x0300;
+    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+    constexpr std::int32_t kBias = 16383;
+    constexpr std::uint32_t kMaxExponentField = 0x7FFF;
+    const std::uint32_t ea = a.signAndExponent & 0x7FFFu;
+    const std::uint32_t eb = b.signAndExponent & 0x7FFFu;
+    // Normal: a field from 1 to 0x7FFE and the integer bit set.
+    const bool normal = ea - 1 < kMaxExponentField - 1 && eb - 1 < kMaxExponentField - 1 &&
+                        (a.significand & b.significand & kIntegerBit) != 0;
+    if (normal && (unit.controlWord & kPrecisionAndRounding) == kNearest64) [[likely]] {
+        // Significands in [2^63, 2^64): the product is in [2^126, 2^128).
+        detail::U128 product = detail::Multiply64(a.significand, b.significand);
+        std::int32_t exponent = static_cast<std::int32_t>(ea + eb) - kBias + 1;
+        if ((product.high & kIntegerBit) == 0) {
+            product = {(product.high << 1) | (product.low >> 63), product.low << 1};
+            --exponent;
+        }
+        if (exponent >= 1 && exponent < static_cast<std::int32_t>(kMaxExponentField) - 1) [[likely]] {
+            std::uint64_t significand = product.high;
+            if (product.low != 0) {
+                unit.status |= fp::kInexact;
+                if (product.low > kIntegerBit || (product.low == kIntegerBit && (significand & 1) != 0)) {
+                    if (++significand == 0) {
+                        significand = kIntegerBit;
+                        ++exponent;
+                    }
+                }
+            }
+            const std::uint16_t sign = (a.signAndExponent ^ b.signAndExponent) & 0x8000;
+            return {static_cast<std::uint16_t>(sign | exponent), significand};
+        }
+    }
+    return detail::MulGeneral(a, b, unit);
+}
 
 }  // namespace roots::soft

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "extended/soft/float80.h"
+#include "extended/soft/wide.h"
 
 #include <bit>
 #include <cstdint>
@@ -62,20 +63,7 @@ inline Unpacked Unpack(Float80 x) {
     return {SignOf(x), 1 - shift, x.significand << shift};
 }
 
-// ---- 128-bit integers, from 64-bit halves (no compiler extension) ----
-
-struct U128 {
-    std::uint64_t high;
-    std::uint64_t low;
-};
-
-inline U128 Multiply64(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
-    const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
-}
+// ---- 128-bit integers (U128 and Multiply64 in wide.h) ----
 
 inline bool LessThan(U128 a, U128 b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
 

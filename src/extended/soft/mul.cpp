@@ -1,11 +1,9 @@
 // Multiplication: the exact 128-bit product of the significands, one rounding.
 #include "extended/soft/internal.h"
 
-namespace roots::soft {
+namespace roots::soft::detail {
 
-using namespace detail;
-
-Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
+Float80 MulGeneral(Float80 a, Float80 b, UnitState& unit) {
     const Kind ka = Classify(a);
     const Kind kb = Classify(b);
     if (ka == Kind::kUnsupported || kb == Kind::kUnsupported) return InvalidResult(unit);
@@ -32,4 +30,4 @@ Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
     return RoundPackToFloat80(sign, exponent, product.high, product.low, unit);
 }
 
-}  // namespace roots::soft
+}  // namespace roots::soft::detail
