@@ -2,11 +2,9 @@
 // anything remains, then one rounding.
 #include "extended/soft/internal.h"
 
-namespace roots::soft {
+namespace roots::soft::detail {
 
-using namespace detail;
-
-Float80 Div(Float80 a, Float80 b, UnitState& unit) {
+Float80 DivGeneral(Float80 a, Float80 b, UnitState& unit) {
     const Kind ka = Classify(a);
     const Kind kb = Classify(b);
     if (ka == Kind::kUnsupported || kb == Kind::kUnsupported) return InvalidResult(unit);
@@ -53,4 +51,4 @@ Float80 Div(Float80 a, Float80 b, UnitState& unit) {
     return RoundPackToFloat80(sign, exponent, quotient, extra, unit);
 }
 
-}  // namespace roots::soft
+}  // namespace roots::soft::detail

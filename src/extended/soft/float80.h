@@ -63,7 +63,7 @@ Float80 FromInt64(std::int64_t i);                                  // fild m64,
 Float80 Add(Float80 a, Float80 b, UnitState& unit);
 Float80 Sub(Float80 a, Float80 b, UnitState& unit);
 Float80 Mul(Float80 a, Float80 b, UnitState& unit);  // inline, below
-Float80 Div(Float80 a, Float80 b, UnitState& unit);
+Float80 Div(Float80 a, Float80 b, UnitState& unit);  // inline, below
 Float80 Sqrt(Float80 a, UnitState& unit);
 
 // ---- Sign operations: exact, raise nothing, even for NaNs (fchs, fabs) ----
@@ -83,7 +83,40 @@ bool Less(Float80 a, Float80 b, UnitState& unit);
 
 namespace detail {
 Float80 MulGeneral(Float80 a, Float80 b, UnitState& unit);
+Float80 DivGeneral(Float80 a, Float80 b, UnitState& unit);
+
+// Whether a and b are both normal (an exponent field from 1 to 0x7FFE and the
+// integer bit set) and the unit rounds to 64 bits to nearest: the case that
+// Mul and Div take inline.
+inline bool CommonCase(Float80 a, Float80 b, const UnitState& unit) {
+    constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
+    constexpr std::uint16_t kNearest64 = 0x0300;
+    const std::uint32_t ea = a.signAndExponent & 0x7FFFu;
+    const std::uint32_t eb = b.signAndExponent & 0x7FFFu;
+    return ea - 1 < 0x7FFE && eb - 1 < 0x7FFE && (a.significand & b.significand & 0x8000000000000000ULL) != 0 &&
+           (unit.controlWord & kPrecisionAndRounding) == kNearest64;
 }
+
+// The common rounding of a normal result that stays normal: inexact when
+// extra is not zero; up above one half, or at one half when the last kept bit
+// is set. false (and nothing raised) when exponent is outside that case.
+inline bool RoundNormalToNearest(std::uint16_t sign, std::int32_t exponent, std::uint64_t significand,
+                                 std::uint64_t extra, UnitState& unit, Float80& result) {
+    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+    if (exponent < 1 || exponent >= 0x7FFE) return false;
+    if (extra != 0) {
+        unit.status |= fp::kInexact;
+        if (extra > kIntegerBit || (extra == kIntegerBit && (significand & 1) != 0)) {
+            if (++significand == 0) {
+                significand = kIntegerBit;
+                ++exponent;
+            }
+        }
+    }
+    result = {static_cast<std::uint16_t>(sign | exponent), significand};
+    return true;
+}
+}  // namespace detail
 
 // Multiplication's common case inline, so that the caller's values can stay
 // in registers (a target whose calling convention passes the fields through
@@ -91,40 +124,57 @@ Float80 MulGeneral(Float80 a, Float80 b, UnitState& unit);
 // precision to nearest, and a normal product. It takes exactly MulGeneral's
 // steps for that case; everything else goes there.
 inline Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
-    constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
-    constexpr std::uint16_t kNearest64 = 0x0300;
-    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
-    constexpr std::int32_t kBias = 16383;
-    constexpr std::uint32_t kMaxExponentField = 0x7FFF;
-    const std::uint32_t ea = a.signAndExponent & 0x7FFFu;
-    const std::uint32_t eb = b.signAndExponent & 0x7FFFu;
-    // Normal: a field from 1 to 0x7FFE and the integer bit set.
-    const bool normal = ea - 1 < kMaxExponentField - 1 && eb - 1 < kMaxExponentField - 1 &&
-                        (a.significand & b.significand & kIntegerBit) != 0;
-    if (normal && (unit.controlWord & kPrecisionAndRounding) == kNearest64) [[likely]] {
+    if (detail::CommonCase(a, b, unit)) [[likely]] {
+        constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
         // Significands in [2^63, 2^64): the product is in [2^126, 2^128).
         detail::U128 product = detail::Multiply64(a.significand, b.significand);
-        std::int32_t exponent = static_cast<std::int32_t>(ea + eb) - kBias + 1;
+        std::int32_t exponent = (a.signAndExponent & 0x7FFF) + (b.signAndExponent & 0x7FFF) - 16383 + 1;
         if ((product.high & kIntegerBit) == 0) {
             product = {(product.high << 1) | (product.low >> 63), product.low << 1};
             --exponent;
         }
-        if (exponent >= 1 && exponent < static_cast<std::int32_t>(kMaxExponentField) - 1) [[likely]] {
-            std::uint64_t significand = product.high;
-            if (product.low != 0) {
-                unit.status |= fp::kInexact;
-                if (product.low > kIntegerBit || (product.low == kIntegerBit && (significand & 1) != 0)) {
-                    if (++significand == 0) {
-                        significand = kIntegerBit;
-                        ++exponent;
-                    }
-                }
-            }
-            const std::uint16_t sign = (a.signAndExponent ^ b.signAndExponent) & 0x8000;
-            return {static_cast<std::uint16_t>(sign | exponent), significand};
+        const auto sign = static_cast<std::uint16_t>((a.signAndExponent ^ b.signAndExponent) & 0x8000);
+        Float80 result;
+        if (detail::RoundNormalToNearest(sign, exponent, product.high, product.low, unit, result)) [[likely]] {
+            return result;
         }
     }
     return detail::MulGeneral(a, b, unit);
+}
+
+// Division likewise: DivGeneral's steps for two normal operands and a normal
+// quotient, to 64 bits to nearest.
+inline Float80 Div(Float80 a, Float80 b, UnitState& unit) {
+    if (detail::CommonCase(a, b, unit)) [[likely]] {
+        constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+        const std::uint64_t divisor = b.significand;
+        std::int32_t exponent = (a.signAndExponent & 0x7FFF) - (b.signAndExponent & 0x7FFF) + 16383;
+        std::uint64_t quotient = 0;
+        bool half = false;
+        bool sticky = false;
+        if (a.significand < divisor) {
+            // Below 1: a · 2^64 / b has exactly 64 bits; the remainder against
+            // b/2 gives the half bit.
+            const detail::Quotient q = detail::Divide128By64({a.significand, 0}, divisor);
+            quotient = q.quotient;
+            const std::uint64_t rest = divisor - q.remainder;  // > 0
+            half = q.remainder >= rest;
+            sticky = half ? q.remainder != rest : q.remainder != 0;
+            --exponent;
+        } else {
+            // In [1, 2): the integer bit, then (a - b) · 2^64 / b gives the 63
+            // fraction bits and the half bit.
+            const detail::Quotient q = detail::Divide128By64({a.significand - divisor, 0}, divisor);
+            quotient = kIntegerBit | (q.quotient >> 1);
+            half = (q.quotient & 1) != 0;
+            sticky = q.remainder != 0;
+        }
+        const std::uint64_t extra = (half ? kIntegerBit : 0) | (sticky ? 1u : 0u);
+        const auto sign = static_cast<std::uint16_t>((a.signAndExponent ^ b.signAndExponent) & 0x8000);
+        Float80 result;
+        if (detail::RoundNormalToNearest(sign, exponent, quotient, extra, unit, result)) [[likely]] return result;
+    }
+    return detail::DivGeneral(a, b, unit);
 }
 
 }  // namespace roots::soft

@@ -63,13 +63,7 @@ inline Unpacked Unpack(Float80 x) {
     return {SignOf(x), 1 - shift, x.significand << shift};
 }
 
-// ---- 128-bit integers (U128 and Multiply64 in wide.h) ----
-
-inline bool LessThan(U128 a, U128 b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
-
-inline U128 Subtract(U128 a, U128 b) {
-    return {a.high - b.high - (a.low < b.low ? 1u : 0u), a.low - b.low};
-}
+// ---- 128-bit integers (U128, Multiply64, Subtract and Divide128By64 in wide.h) ----
 
 // Shifts right by n (any n >= 0); every bit shifted out is ORed into bit 0,
 // so what is lost still shows as "not exact" to the rounding step.
@@ -91,34 +85,6 @@ inline U128 ShiftLeft(U128 x, int n) {
     if (n == 0) return x;
     if (n < 64) return {(x.high << n) | (x.low >> (64 - n)), x.low << n};
     return {x.low << (n - 64), 0};
-}
-
-// floor(n / d) and n mod d for n < d · 2^64 (n.high < d) and d with bit 63
-// set: two 32-bit quotient digits, each estimated from d's top half and
-// corrected (Knuth's algorithm D: the estimate is at most 2 too large).
-struct Quotient {
-    std::uint64_t quotient;
-    std::uint64_t remainder;
-};
-
-inline std::uint64_t QuotientDigit(std::uint64_t top, std::uint64_t nextDigit, std::uint64_t d, std::uint64_t& remainder) {
-    std::uint64_t q = top / (d >> 32);
-    if (q > 0xFFFFFFFFu) q = 0xFFFFFFFFu;
-    const U128 partial{top >> 32, (top << 32) | nextDigit};
-    U128 product = Multiply64(q, d);
-    while (LessThan(partial, product)) {
-        --q;
-        product = Subtract(product, {0, d});
-    }
-    remainder = Subtract(partial, product).low;
-    return q;
-}
-
-inline Quotient Divide128By64(U128 n, std::uint64_t d) {
-    std::uint64_t remainder = 0;
-    const std::uint64_t high = QuotientDigit(n.high, n.low >> 32, d, remainder);
-    const std::uint64_t low = QuotientDigit(remainder, n.low & 0xFFFFFFFFu, d, remainder);
-    return {(high << 32) | low, remainder};
 }
 
 inline int LeadingZeros(U128 x) {

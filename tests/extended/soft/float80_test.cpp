@@ -165,32 +165,48 @@ TEST(SoftFloat80, ArithmeticRoundsOnceAndRaisesTheX87Conditions) {
     }
 }
 
-// Mul takes the common case (normal operands, 64-bit precision to nearest, a
-// normal product) inline and leaves the rest to MulGeneral: at the edges of
-// that case, around the smallest and the largest exponent and with
-// significands that round up and carry, both must give the same bits and
-// conditions, whichever takes the operands.
-TEST(SoftFloat80, MulCommonCaseAgreesWithTheGeneralStepAtItsEdges) {
+// Mul and Div take the common case (normal operands, 64-bit precision to
+// nearest, a normal result) inline and leave the rest to MulGeneral and
+// DivGeneral: at the edges of that case, around the smallest and the largest
+// exponent and with significands that round up and carry, both must give the
+// same bits and conditions, whichever takes the operands.
+TEST(SoftFloat80, CommonCaseAgreesWithTheGeneralStepAtItsEdges) {
+    struct Operation {
+        const char* name;
+        Float80 (*inlined)(Float80, Float80, UnitState&);
+        Float80 (*general)(Float80, Float80, UnitState&);
+        // b's exponent field that gives a result near resultExponent.
+        std::int32_t (*exponentOfB)(std::int32_t ea, std::int32_t resultExponent);
+    };
+    const Operation operations[] = {
+        {"Mul", [](Float80 a, Float80 b, UnitState& u) { return Mul(a, b, u); }, detail::MulGeneral,
+         [](std::int32_t ea, std::int32_t r) { return r + 16383 - 1 - ea; }},
+        {"Div", [](Float80 a, Float80 b, UnitState& u) { return Div(a, b, u); }, detail::DivGeneral,
+         [](std::int32_t ea, std::int32_t r) { return ea + 16383 - r; }},
+    };
     const std::uint64_t significands[] = {kTop, kTop | 1, ~0ULL, ~0ULL - 1, 0xC000000000000001ULL,
                                           0xB504F333F9DE6484ULL, 0x0000000000000001ULL};
-    // Exponent fields of a; b's is chosen so that the product's is near the edge.
-    const std::int32_t productExponents[] = {-2, -1, 0, 1, 2, 3, 0x7FFB, 0x7FFC, 0x7FFD, 0x7FFE, 0x7FFF, 0x8000};
+    const std::int32_t resultExponents[] = {-2, -1, 0, 1, 2, 3, 0x7FFB, 0x7FFC, 0x7FFD, 0x7FFE, 0x7FFF, 0x8000};
     const std::uint16_t controlWords[] = {kProgram, kUp, kTowardZero, kDoublePrecision};
-    for (const std::uint16_t cw : controlWords) {
-        for (const std::int32_t product : productExponents) {
-            for (const std::int32_t ea : {0x0001, 0x3FFF, 0x7FFE}) {
-                const std::int32_t eb = product + 16383 - 1 - ea;
-                if (eb < 0 || eb > 0x7FFF) continue;
-                for (const std::uint64_t sa : significands) {
-                    for (const std::uint64_t sb : significands) {
-                        const Float80 a{static_cast<std::uint16_t>(ea), sa};
-                        const Float80 b{static_cast<std::uint16_t>(eb | 0x8000), sb};
-                        UnitState inlineUnit{cw, 0};
-                        UnitState generalUnit{cw, 0};
-                        const Float80 viaMul = Mul(a, b, inlineUnit);
-                        const Float80 viaGeneral = detail::MulGeneral(a, b, generalUnit);
-                        EXPECT_EQ(Text(viaMul), Text(viaGeneral)) << Text(a) << " * " << Text(b) << " cw " << cw;
-                        EXPECT_EQ(inlineUnit.status, generalUnit.status) << Text(a) << " * " << Text(b) << " cw " << cw;
+    for (const Operation& op : operations) {
+        for (const std::uint16_t cw : controlWords) {
+            for (const std::int32_t result : resultExponents) {
+                for (const std::int32_t ea : {0x0001, 0x3FFF, 0x7FFE}) {
+                    const std::int32_t eb = op.exponentOfB(ea, result);
+                    if (eb < 0 || eb > 0x7FFF) continue;
+                    for (const std::uint64_t sa : significands) {
+                        for (const std::uint64_t sb : significands) {
+                            const Float80 a{static_cast<std::uint16_t>(ea), sa};
+                            const Float80 b{static_cast<std::uint16_t>(eb | 0x8000), sb};
+                            UnitState inlineUnit{cw, 0};
+                            UnitState generalUnit{cw, 0};
+                            const Float80 viaInline = op.inlined(a, b, inlineUnit);
+                            const Float80 viaGeneral = op.general(a, b, generalUnit);
+                            const std::string where = std::string(op.name) + " " + Text(a) + ", " + Text(b) + " cw " +
+                                                      std::to_string(cw);
+                            EXPECT_EQ(Text(viaInline), Text(viaGeneral)) << where;
+                            EXPECT_EQ(inlineUnit.status, generalUnit.status) << where;
+                        }
                     }
                 }
             }
