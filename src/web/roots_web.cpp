@@ -8,14 +8,14 @@
 // The page writes the three UTF-8 texts one after another into the input
 // buffer and passes their lengths. The answer's text is in UTF-16, the form of
 // the page's strings, so that the page makes its string from the code units
-// as they are; it stays valid until the next call. A text that begins with the
-// discriminant's label comes without it, marked: the page has that string.
+// as they are; it stays valid until the next call.
 #include "solver/arithmetic_mode.h"
 #include "solver/errors.h"
 #include "solver/roots.h"
 
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,16 +26,12 @@
 
 namespace {
 
-// Read by the page straight from memory: five 32-bit words.
+// Read by the page straight from memory: four 32-bit words.
 struct WebAnswer {
     std::uint32_t status = 0;  // 0 roots, 1 no roots, 2 error
     std::uint32_t kind = 0;    // the ErrorKind when status is 2
     const char16_t* text = nullptr;
     std::uint32_t length = 0;  // in UTF-16 code units
-    // 1 when the text begins with the discriminant's label, which the page
-    // made into a string once (roots_discriminant_label): text and length are
-    // then the rest, and the page makes only that.
-    std::uint32_t labelled = 0;
 };
 
 std::string input;
@@ -167,12 +163,28 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// The result text's first label, nearly all of whose characters take two
+// bytes: converted once.
+struct Utf16Text {
+    std::array<char16_t, roots::kDiscriminantLabel.size()> units;
+    std::size_t length;
+};
+const Utf16Text kLabelUtf16 = [] {
+    Utf16Text label{};
+    label.length = DecodeUtf8(roots::kDiscriminantLabel, label.units.data());
+    return label;
+}();
+
 const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_view text) {
-    const bool labelled = StartsWith(text, roots::kDiscriminantLabel);
-    if (labelled) text.remove_prefix(roots::kDiscriminantLabel.size());
     if (answerText.size() < text.size()) answerText.resize(text.size());
-    const std::size_t length = DecodeUtf8(text, answerText.data());
-    answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(length), labelled ? 1u : 0u};
+    char16_t* out = answerText.data();
+    if (StartsWith(text, roots::kDiscriminantLabel)) {
+        std::memcpy(out, kLabelUtf16.units.data(), kLabelUtf16.length * sizeof(char16_t));
+        out += kLabelUtf16.length;
+        text.remove_prefix(roots::kDiscriminantLabel.size());
+    }
+    out += DecodeUtf8(text, out);
+    answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(out - answerText.data())};
     return &answer;
 }
 
@@ -208,15 +220,6 @@ EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_solve(std::size_t lengthA, std::size
 EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_error_display_text(std::size_t length) {
     if (length > input.size()) return nullptr;
     return Answer(2, 0, roots::ErrorDisplayText(std::string_view(input).substr(0, length)));
-}
-
-// The discriminant's label, which begins every result text with roots; the
-// page asks for it once. Its answer is not labelled itself.
-EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_discriminant_label() {
-    if (answerText.size() < roots::kDiscriminantLabel.size()) answerText.resize(roots::kDiscriminantLabel.size());
-    const std::size_t length = DecodeUtf8(roots::kDiscriminantLabel, answerText.data());
-    answer = {0, 0, answerText.data(), static_cast<std::uint32_t>(length), 0};
-    return &answer;
 }
 
 // "EConvertError", "EInvalidOp", "EZeroDivide" or "EOverflow".

@@ -37,9 +37,6 @@
       // decode()'s working arrays, one per length: apply takes a plain array
       // quickest, and one of the right length needs no truncating.
       this.unitArrays = [];
-      // The label every result text with roots begins with: the module
-      // leaves it out of its answers and marks them (textOf).
-      this.label = this.textOf(module._roots_discriminant_label());
       this.kindNames = [0, 1, 2, 3].map((kind) => this.textOf(module._roots_error_kind_name(kind)));
     }
 
@@ -60,7 +57,7 @@
       return {
         status: kStatus[status],
         kind: status === 2 ? this.kindNames[words[at + 1]] : '',
-        text: this.textAt(words, at),
+        text: this.decode(words[at + 2], words[at + 3]),
       };
     }
 
@@ -93,13 +90,9 @@
     }
 
     textOf(address) {
-      return this.textAt(this.module.HEAPU32, address >>> 2);
-    }
-
-    // The text of the answer at words[at...].
-    textAt(words, at) {
-      const rest = this.decode(words[at + 2], words[at + 3]);
-      return words[at + 4] === 1 ? this.label + rest : rest;
+      const words = this.module.HEAPU32;
+      const at = address >>> 2;
+      return this.decode(words[at + 2], words[at + 3]);
     }
 
     // The string of the count UTF-16 code units at address. Short texts (every
