@@ -116,6 +116,40 @@ inline bool RoundNormalToNearest(std::uint16_t sign, std::int32_t exponent, std:
     result = {static_cast<std::uint16_t>(sign | exponent), significand};
     return true;
 }
+
+// The quotient of two significands with their top bits set, to 64 bits: the
+// kept bits, and in extra the next bit (as bit 63) and whether anything
+// remains (as bit 0), as the rounding takes them. exponent, the biased
+// exponent of a quotient in [1, 2), drops by one when it is below 1.
+struct SignificandQuotient {
+    std::uint64_t quotient;
+    std::uint64_t extra;
+};
+
+inline SignificandQuotient DivideSignificands(std::uint64_t dividend, std::uint64_t divisor, std::int32_t& exponent) {
+    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
+    std::uint64_t quotient = 0;
+    bool half = false;
+    bool sticky = false;
+    if (dividend < divisor) {
+        // Below 1: dividend · 2^64 / divisor has exactly 64 bits; the
+        // remainder against divisor/2 gives the half bit.
+        const Quotient q = Divide128By64({dividend, 0}, divisor);
+        quotient = q.quotient;
+        const std::uint64_t rest = divisor - q.remainder;  // > 0
+        half = q.remainder >= rest;
+        sticky = half ? q.remainder != rest : q.remainder != 0;
+        --exponent;
+    } else {
+        // In [1, 2): the integer bit, then (dividend - divisor) · 2^64 /
+        // divisor gives the 63 fraction bits and the half bit.
+        const Quotient q = Divide128By64({dividend - divisor, 0}, divisor);
+        quotient = kIntegerBit | (q.quotient >> 1);
+        half = (q.quotient & 1) != 0;
+        sticky = q.remainder != 0;
+    }
+    return {quotient, (half ? kIntegerBit : 0) | (sticky ? 1u : 0u)};
+}
 }  // namespace detail
 
 // Multiplication's common case inline, so that the caller's values can stay
@@ -142,37 +176,15 @@ inline Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
     return detail::MulGeneral(a, b, unit);
 }
 
-// Division likewise: DivGeneral's steps for two normal operands and a normal
-// quotient, to 64 bits to nearest.
+// Division likewise: two normal operands and a normal quotient, to 64 bits to
+// nearest; everything else goes to DivGeneral.
 inline Float80 Div(Float80 a, Float80 b, UnitState& unit) {
     if (detail::CommonCase(a, b, unit)) [[likely]] {
-        constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
-        const std::uint64_t divisor = b.significand;
         std::int32_t exponent = (a.signAndExponent & 0x7FFF) - (b.signAndExponent & 0x7FFF) + 16383;
-        std::uint64_t quotient = 0;
-        bool half = false;
-        bool sticky = false;
-        if (a.significand < divisor) {
-            // Below 1: a · 2^64 / b has exactly 64 bits; the remainder against
-            // b/2 gives the half bit.
-            const detail::Quotient q = detail::Divide128By64({a.significand, 0}, divisor);
-            quotient = q.quotient;
-            const std::uint64_t rest = divisor - q.remainder;  // > 0
-            half = q.remainder >= rest;
-            sticky = half ? q.remainder != rest : q.remainder != 0;
-            --exponent;
-        } else {
-            // In [1, 2): the integer bit, then (a - b) · 2^64 / b gives the 63
-            // fraction bits and the half bit.
-            const detail::Quotient q = detail::Divide128By64({a.significand - divisor, 0}, divisor);
-            quotient = kIntegerBit | (q.quotient >> 1);
-            half = (q.quotient & 1) != 0;
-            sticky = q.remainder != 0;
-        }
-        const std::uint64_t extra = (half ? kIntegerBit : 0) | (sticky ? 1u : 0u);
+        const detail::SignificandQuotient q = detail::DivideSignificands(a.significand, b.significand, exponent);
         const auto sign = static_cast<std::uint16_t>((a.signAndExponent ^ b.signAndExponent) & 0x8000);
         Float80 result;
-        if (detail::RoundNormalToNearest(sign, exponent, quotient, extra, unit, result)) [[likely]] return result;
+        if (detail::RoundNormalToNearest(sign, exponent, q.quotient, q.extra, unit, result)) [[likely]] return result;
     }
     return detail::DivGeneral(a, b, unit);
 }

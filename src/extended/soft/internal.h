@@ -148,30 +148,19 @@ Rounded RoundToDestination(const Destination& to, bool sign, std::int32_t expone
 Float80 RoundPackToFloat80General(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
                                   UnitState& unit);
 
-// The same, with the common case inline: 64-bit precision, to nearest, and a
-// normal result that cannot overflow, the case of every operation of the
-// calculation. Nothing is dropped but extra: it is inexact when extra is not
-// zero, and rounds up above one half, or at one half when the last kept bit is
-// set. A carry out of bit 63 only raises the exponent, which stays below the
-// largest field.
+// The same, with the common case inline (RoundNormalToNearest): 64-bit
+// precision, to nearest, and a normal result that cannot overflow, the case
+// of every operation of the calculation.
 inline Float80 RoundPackToFloat80(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
                                   UnitState& unit) {
     constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
     constexpr std::uint16_t kNearest64 = 0x0300;  // 64-bit precision, to nearest even
-    if ((unit.controlWord & kPrecisionAndRounding) != kNearest64 || exponent < 1 ||
-        exponent >= kMaxExponentField - 1) [[unlikely]] {
-        return RoundPackToFloat80General(sign, exponent, significand, extra, unit);
+    Float80 result;
+    if ((unit.controlWord & kPrecisionAndRounding) == kNearest64 &&
+        RoundNormalToNearest(static_cast<std::uint16_t>(sign ? 0x8000 : 0), exponent, significand, extra, unit, result)) [[likely]] {
+        return result;
     }
-    if (extra != 0) {
-        unit.status |= fp::kInexact;
-        if (extra > kIntegerBit || (extra == kIntegerBit && (significand & 1) != 0)) {
-            if (++significand == 0) {
-                significand = kIntegerBit;
-                ++exponent;
-            }
-        }
-    }
-    return Pack(sign, exponent, significand);
+    return RoundPackToFloat80General(sign, exponent, significand, extra, unit);
 }
 
 // Rounds a finite non-zero value of at most 64 integer bits (unbiased
