@@ -193,12 +193,6 @@ char* Put(char* out, std::string_view text) {
     return out + text.size();
 }
 
-// Bytes that JSON takes as they are, on their own.
-bool IsPlainJsonByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-}
-
 // The JSON string of bytes of any length, quotes included, written piece by
 // piece so that the room asked for stays small.
 void PutJsonString(OutputBuffer& out, std::string_view bytes) {
@@ -662,7 +656,7 @@ void WriteBatchResult(OutputBuffer& out, std::string_view line, char separator) 
     // Nothing is written before the calculation has ended. The five values
     // in the JSON are a, b, c, x1, x2: d, the fourth stored, is shown as its
     // text.
-    const bool plainSeparator = IsPlainJsonByte(separator);
+    const bool plainSeparator = IsVerbatimInJson({&separator, 1});
     switch (outcome.status) {
         case Outcome::Status::Roots:
             PutRoots(out, outcome.text, plainSeparator);
