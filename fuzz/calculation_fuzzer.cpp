@@ -56,15 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail(input, std::string(oracle::OutcomeName(outcome)) + ", the oracle " + oracle::OutcomeName(expected.outcome));
     const std::string expectedText = error ? oracle::OutcomeMessage(outcome, texts[expected.badText]) : expected.text;
     if (text != expectedText) fuzz::Fail(input, oracle::Quoted(text) + ", the oracle " + oracle::Quoted(expectedText));
-    if ((result.written >= 4) != expected.dStored ||
+    if (result.dStored != expected.dStored ||
         (expected.dStored && std::bit_cast<std::uint64_t>(result.d) != expected.d))
         fuzz::Fail(input, "the discriminant reported differs from the oracle's after " + std::string(oracle::OutcomeName(outcome)));
     const double* got[] = {&values.a, &values.b, &values.c, &values.x1, &values.x2};
-    // The count of stored values that reaches each: a, b, c, then x1 after d.
-    static constexpr unsigned kStoredFrom[] = {1, 2, 3, 5, 6};
     for (unsigned i = 0; i < oracle::Calculation::kValueCount; ++i) {
         const bool written = (expected.written >> i) & 1;
-        if (written != (result.written >= kStoredFrom[i]))
+        if (written != (result.written > i))
             fuzz::Fail(input, std::to_string(result.written) + " values reported stored; the oracle wrote value " +
                                   std::to_string(i) + (written ? "" : " not"));
         const std::uint64_t want = written ? expected.values[i] : kUntouched;

@@ -3,6 +3,8 @@
 // kHelpText: help.txt, the text of --help and of the manual page.
 #include "cli/help_text.inc"
 
+#include "numtext/coefficient_text.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -19,13 +21,6 @@ CommandLine UsageError(std::string message) {
 }
 
 }  // namespace
-
-bool IsAllowedSeparator(unsigned char byte) {
-    if (byte >= 0x80) return true;
-    if (byte <= 0x20 || byte == 0x7F) return false;  // control bytes and the blank
-    if (byte >= '0' && byte <= '9') return false;
-    return byte != 'E' && byte != 'e' && byte != '+' && byte != '-';
-}
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     CommandLine line;

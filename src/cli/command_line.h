@@ -40,13 +40,6 @@ struct CommandLine {
     std::string usageError;              // not empty: the arguments are wrong
 };
 
-// Whether byte may be the decimal separator: a visible character that the
-// number syntax does not already use, so that no text reads two ways. Digits,
-// "E", "e", "+", "-", the blank, tab, CR, LF and the other control bytes are
-// refused; every other visible ASCII character and every byte 80..ff (a
-// character of a single-byte code page) is allowed.
-bool IsAllowedSeparator(unsigned char byte);
-
 // The largest --jobs accepted.
 inline constexpr unsigned kMaxJobs = 1024;
 

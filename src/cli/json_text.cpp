@@ -121,17 +121,24 @@ std::size_t JsonPieceLength(std::string_view bytes, std::size_t limit) {
     return limit;
 }
 
-void AppendJsonString(std::string& out, std::string_view bytes) {
-    out += '"';
+void PutJsonString(OutputBuffer& out, std::string_view bytes) {
+    char* p = out.Room(1);
+    *p++ = '"';
+    out.Commit(p);
     while (!bytes.empty()) {
         const std::size_t piece = JsonPieceLength(bytes, kJsonPieceSize);
-        const std::size_t used = out.size();
-        out.resize(used + kMaxJsonBytesPerByte * piece);
-        char* const end = WriteJsonStringContent(out.data() + used, bytes.substr(0, piece));
-        out.resize(static_cast<std::size_t>(end - out.data()));
+        out.Commit(WriteJsonStringContent(out.Room(kMaxJsonBytesPerByte * piece), bytes.substr(0, piece)));
         bytes.remove_prefix(piece);
     }
-    out += '"';
+    p = out.Room(1);
+    *p++ = '"';
+    out.Commit(p);
+}
+
+void AppendJsonString(std::string& out, std::string_view bytes) {
+    OutputBuffer buffer;
+    PutJsonString(buffer, bytes);
+    out += buffer.View();
 }
 
 }  // namespace roots::cli

@@ -19,6 +19,8 @@
 //   E0 80 (overlong) -> "\udce0\udc80"
 #pragma once
 
+#include "cli/output_buffer.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,7 +32,9 @@ namespace roots::cli {
 // surrogates (ED A0..BF) and code points above U+10FFFF are not well-formed.
 std::size_t WellFormedUtf8Length(std::string_view text);
 
-// Appends bytes to out as a JSON string, quotes included.
+// Appends bytes to out as a JSON string, quotes included. Bytes of any
+// length are written piece by piece, so that the room asked for stays small.
+void PutJsonString(OutputBuffer& out, std::string_view bytes);
 void AppendJsonString(std::string& out, std::string_view bytes);
 
 // The most bytes one input byte becomes (\u00XX, \udcXX).

@@ -1,6 +1,6 @@
 #include "cli/progress.h"
 
-#include "cli/batch.h"
+#include "cli/batch_io.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -201,4 +201,11 @@ std::optional<Extended> CoefficientTextToNumberByUnit(std::string_view text, cha
 }
 }  // namespace detail
 
+bool IsAllowedSeparator(unsigned char byte) {
+    if (byte >= 0x80) return true;
+    if (byte <= 0x20 || byte == 0x7F) return false;  // control bytes and the blank
+    if (byte >= '0' && byte <= '9') return false;
+    return byte != 'E' && byte != 'e' && byte != '+' && byte != '-';
+}
+
 }  // namespace roots

@@ -33,6 +33,15 @@ namespace roots {
 // caller's control word restored.
 std::optional<Extended> CoefficientTextToNumber(std::string_view text, char separator);
 
+// Whether byte may be the decimal separator: a visible character that the
+// syntax above does not already use, so that no text reads two ways. Digits,
+// "E", "e", "+", "-", the blank, tab, CR, LF and the other control bytes are
+// refused; every other visible ASCII character and every byte 80..ff (a
+// character of a single-byte code page) is allowed.
+//
+//   ',' '.' '#' 0xB7 -> allowed      'E' '5' ' ' '\t' -> refused
+bool IsAllowedSeparator(unsigned char byte);
+
 namespace detail {
 // The same conversion through the unit alone: the reference that the integer
 // path is tested against.

@@ -14,17 +14,21 @@ namespace {
 
 // The outcomes of failures are built out of line, away from the registers of
 // the calculation.
-[[gnu::cold, gnu::noinline]] Outcome Failure(ErrorKind kind, std::string message, std::uint8_t written, double d = 0) {
+// written counts a, b, c, x1, x2; d is passed once it is stored.
+[[gnu::cold, gnu::noinline]] Outcome Failure(ErrorKind kind, std::string message, std::uint8_t written,
+                                             std::optional<double> d = std::nullopt) {
     Outcome outcome;
     outcome.status = Outcome::Status::Error;
     outcome.kind = kind;
     outcome.text = std::move(message);
-    outcome.d = d;
     outcome.written = written;
+    outcome.dStored = d.has_value();
+    outcome.d = d.value_or(0);
     return outcome;
 }
 
-[[gnu::cold, gnu::noinline]] Outcome ArithmeticFailure(unsigned reported, std::uint8_t written, double d = 0) {
+[[gnu::cold, gnu::noinline]] Outcome ArithmeticFailure(unsigned reported, std::uint8_t written,
+                                                       std::optional<double> d = std::nullopt) {
     const ErrorKind kind = *TakeReportedConditions(reported);
     return Failure(kind, std::string(ArithmeticErrorMessage(kind)), written, d);
 }
@@ -33,8 +37,9 @@ Outcome NoRoots(double d) {
     Outcome outcome;
     outcome.status = Outcome::Status::NoRoots;
     outcome.text = kNoRootsMessage;
+    outcome.written = 3;
+    outcome.dStored = true;
     outcome.d = d;
-    outcome.written = 4;
     return outcome;
 }
 
@@ -72,22 +77,22 @@ template <bool kRecycles>
     const Extended r = Sqrt(FromDouble(d));
     const Extended q = Mul(FromInt64(2), a);
     if (const unsigned reported = checked::StoreToDouble(Div(Sub(r, b), q), values.x1))
-        return ArithmeticFailure(reported, 4, d);
+        return ArithmeticFailure(reported, 3, d);
 
     // 6-8. Four decimals: the tie rule applies to the scaled value as a double.
     // Storing k and k / 10000 is exact and cannot fail.
     const Extended scale = FromInt64(10000);
     if (const unsigned reported = checked::StoreToDouble(Mul(FromDouble(values.x1), scale), values.x1))
-        return ArithmeticFailure(reported, 5, d);
+        return ArithmeticFailure(reported, 4, d);
     std::int64_t k = 0;
     if (const unsigned reported = checked::RoundToInt64(FromDouble(values.x1), k))
-        return ArithmeticFailure(reported, 5, d);
+        return ArithmeticFailure(reported, 4, d);
     values.x1 = StoreToDouble(FromInt64(k));
     values.x1 = StoreToDouble(Div(FromDouble(values.x1), scale));
 
     // 9. Second root. Taking the square root of d again gives r once more.
     if (const unsigned reported = checked::StoreToDouble(Div(Sub(Negate(b), r), q), values.x2))
-        return ArithmeticFailure(reported, 5, d);
+        return ArithmeticFailure(reported, 4, d);
 
     // 10-11. The texts, all with the same separator, laid out in one buffer
     // and copied into the outcome once: appending piece by piece costs a
@@ -100,21 +105,25 @@ template <bool kRecycles>
         std::memcpy(p, piece.data(), piece.size());
         p += piece.size();
     };
-    const auto appendNumber = [&p, separator](double value) {
-        p += LayOutDisplayText(DecomposeForDisplay(value), separator, p);
+    Outcome outcome;
+    const auto appendNumber = [&p, &buffer, separator](double value, Outcome::Span& span) {
+        const std::size_t length = LayOutDisplayText(DecomposeForDisplay(value), separator, p);
+        span = {static_cast<std::uint8_t>(p - buffer), static_cast<std::uint8_t>(length)};
+        p += length;
     };
+    static_assert(kLongestText <= 255, "the spans hold offsets into the result text in a byte");
     append(kDiscriminantLabel);
-    appendNumber(d);
+    appendNumber(d, outcome.numbers[0]);
     *p++ = kLineSeparator;
     append(kFirstRootLabel);
-    appendNumber(values.x1);
+    appendNumber(values.x1, outcome.numbers[1]);
     *p++ = kLineSeparator;
     append(kSecondRootLabel);
-    appendNumber(values.x2);
+    appendNumber(values.x2, outcome.numbers[2]);
 
-    Outcome outcome;
+    outcome.written = 5;
+    outcome.dStored = true;
     outcome.d = d;
-    outcome.written = 6;
     if constexpr (kRecycles) outcome.text = std::move(*recycled);
     outcome.text.assign(buffer, static_cast<std::size_t>(p - buffer));
     return outcome;

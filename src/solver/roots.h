@@ -45,15 +45,29 @@ struct RootValues {
 struct Outcome {
     enum class Status : std::uint8_t { Roots, NoRoots, Error };
 
+    // Where one number's text lies in text.
+    struct Span {
+        std::uint8_t offset = 0;
+        std::uint8_t length = 0;
+    };
+
     Status status = Status::Roots;
     ErrorKind kind = ErrorKind::EConvertError;  // when status is Error
+    // How many of the values' a, b, c, x1, x2 the calculation stored, in that
+    // order; x1 counts from its first store.
+    std::uint8_t written = 0;
+    bool dStored = false;  // whether d was stored (after c, before x1)
+    double d = 0;          // the stored discriminant, when dStored
     // Roots, NoRoots: what the result area shows. Error: the error's message,
     // without the full stop the error display adds.
     std::string text;
-    double d = 0;  // the stored discriminant, when written >= 4
-    // How many of a, b, c, d, x1, x2 the calculation stored, in that order;
-    // x1 counts from its first store.
-    std::uint8_t written = 0;
+    // Roots: the texts of d, x1 and x2 in text, so that a caller that wants
+    // them apart need not find them by the labels.
+    Span numbers[3];
+
+    std::string_view NumberText(std::size_t i) const {
+        return std::string_view(text).substr(numbers[i].offset, numbers[i].length);
+    }
 };
 
 // Runs one calculation under the arithmetic mode (set up by

@@ -1,6 +1,6 @@
 // One batch line's JSON in process, for separators the command line refuses
 // but the library takes: the number texts must still split right.
-#include "cli/batch.h"
+#include "cli/batch_result.h"
 #include "solver/arithmetic_mode.h"
 
 #include <gtest/gtest.h>

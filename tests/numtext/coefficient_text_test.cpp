@@ -97,6 +97,24 @@ TEST_F(CoefficientTextTest, RejectedTexts) {
     for (const auto& [text, separator] : cases) EXPECT_TRUE(Rejected(text, separator)) << '"' << text << '"';
 }
 
+// A separator is allowed exactly when the syntax gives its byte no meaning
+// of its own: an allowed byte reads as the separator and is rejected
+// elsewhere; a refused visible byte already makes "b5" or "1b5" a number.
+TEST_F(CoefficientTextTest, AllowedSeparatorsAreTheBytesTheSyntaxDoesNotUse) {
+    for (unsigned value = 0; value < 256; ++value) {
+        const char b = static_cast<char>(value);
+        const std::string inside = std::string("1") + b + "5";
+        const std::string leading = std::string(1, b) + "5";
+        const bool usedBySyntax = !Rejected(leading, '.') || !Rejected(inside, '.');
+        if (IsAllowedSeparator(static_cast<unsigned char>(value))) {
+            EXPECT_EQ(Converted(inside, b), Converted("1.5", '.')) << value;
+            EXPECT_EQ(usedBySyntax, b == '.') << value;
+        } else if (value > 0x20 && value < 0x7F) {
+            EXPECT_TRUE(usedBySyntax) << value << " is refused though the syntax does not use it";
+        }
+    }
+}
+
 TEST_F(CoefficientTextTest, LongTexts) {
     // n = -5121 is beyond the scaling bound: +0.
     EXPECT_EQ(Converted("0," + std::string(5120, '0') + "1", ','), (Bits{0, 0}));

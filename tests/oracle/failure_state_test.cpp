@@ -58,58 +58,53 @@ std::vector<std::uint64_t> BitsOf(const RootValues& v) {
 }
 
 // The failure table: one row per way a calculation fails, with how many of
-// a, b, c, d, x1 the failing step leaves stored (the product's count; x1
-// counts from its first store).
+// a, b, c, x1 the failing step leaves stored (x1 counts from its first
+// store) and whether it stored d.
 struct FailureRow {
     const char *a, *b, *c;
     Outcome outcome;
-    std::uint8_t stored;
+    std::uint8_t written;
+    bool dStored;
     const char* step;
 };
 
 const std::vector<FailureRow>& FailureRows() {
     static const std::vector<FailureRow> rows = {
-        {"x", "1", "1", Outcome::kConvertError, 0, "step 1, Edit1 not a number"},
-        {"1,5", "1", "1", Outcome::kConvertError, 0, "step 1, Edit1 with the wrong separator"},
-        {"1e309", "1", "1", Outcome::kOverflow, 0, "step 1, a beyond the double range"},
-        {"1e4932", "1", "1", Outcome::kOverflow, 0, "step 1, a beyond the double range, inside extended"},
-        {"1", "x", "1", Outcome::kConvertError, 1, "step 1, Edit2 not a number"},
-        {"1", "b?", "c?", Outcome::kConvertError, 1, "step 1, only the first bad text is reported"},
-        {"1e-400", "x", "1", Outcome::kConvertError, 1, "step 1, Edit2, after a store that underflowed"},
-        {"1", "-1e4932", "1", Outcome::kOverflow, 1, "step 1, b beyond the double range"},
-        {"1", "2", "1e4933", Outcome::kConvertError, 2, "step 1, Edit3 overflows the extended range"},
-        {"1", "2", "-1e309", Outcome::kOverflow, 2, "step 1, c beyond the double range"},
-        {"1", "1.35e154", "0", Outcome::kOverflow, 3, "step 2, d too large"},
-        {"-1e200", "0", "1e200", Outcome::kOverflow, 3, "step 2, d too large and positive"},
-        {"1e200", "0", "1e200", Outcome::kOverflow, 3, "step 2, d too large and negative: before the sign test"},
-        {"0", "5", "3", Outcome::kInvalidOp, 4, "step 5, a = 0 and sqrt(d) = b: 0/0"},
-        {"0", "1.5", "3", Outcome::kInvalidOp, 4, "step 5, 0/0: 1.5 squared is exact"},
-        {"0", "0", "3", Outcome::kInvalidOp, 4, "step 5, 0/0"},
-        {"-0", "-0", "3", Outcome::kInvalidOp, 4, "step 5, 0/0 with signed zeros"},
-        {"1e-400", "1", "1", Outcome::kInvalidOp, 4, "step 5, 0/0: a stored as 0"},
-        {"0", "-5", "3", Outcome::kZeroDivide, 4, "step 5, x/0: for a negative b sqrt(d) - b is not 0"},
-        {"0", "0.1", "3", Outcome::kZeroDivide, 4, "step 5, x/0: ext(sqrt(ext(0.1^2))) differs from 0.1"},
-        {"1e-400", "-5", "1", Outcome::kZeroDivide, 4, "step 5, x/0: a stored as 0"},
-        {"1e-300", "-1e10", "1", Outcome::kOverflow, 4, "step 5, the first root too large"},
-        {"1e-295", "-1e10", "1", Outcome::kOverflow, 5, "step 6, the scaled root too large"},
-        {"1e-290", "-1e10", "1", Outcome::kInvalidOp, 5, "step 7, beyond the 64-bit integers"},
-        {"1", "-1e15", "0", Outcome::kInvalidOp, 5, "step 7, the scaled root 1e19"},
-        {"-1", "-1e15", "0", Outcome::kInvalidOp, 5, "step 7, below -2^63"},
-        {"1", "1e154", "0", Outcome::kInvalidOp, 5, "step 7, the first root comes out near -1.57e137"},
-        {"1e-300", "1e10", "1", Outcome::kOverflow, 5, "step 9, the second root too large"},
+        {"x", "1", "1", Outcome::kConvertError, 0, false, "step 1, Edit1 not a number"},
+        {"1,5", "1", "1", Outcome::kConvertError, 0, false, "step 1, Edit1 with the wrong separator"},
+        {"1e309", "1", "1", Outcome::kOverflow, 0, false, "step 1, a beyond the double range"},
+        {"1e4932", "1", "1", Outcome::kOverflow, 0, false, "step 1, a beyond the double range, inside extended"},
+        {"1", "x", "1", Outcome::kConvertError, 1, false, "step 1, Edit2 not a number"},
+        {"1", "b?", "c?", Outcome::kConvertError, 1, false, "step 1, only the first bad text is reported"},
+        {"1e-400", "x", "1", Outcome::kConvertError, 1, false, "step 1, Edit2, after a store that underflowed"},
+        {"1", "-1e4932", "1", Outcome::kOverflow, 1, false, "step 1, b beyond the double range"},
+        {"1", "2", "1e4933", Outcome::kConvertError, 2, false, "step 1, Edit3 overflows the extended range"},
+        {"1", "2", "-1e309", Outcome::kOverflow, 2, false, "step 1, c beyond the double range"},
+        {"1", "1.35e154", "0", Outcome::kOverflow, 3, false, "step 2, d too large"},
+        {"-1e200", "0", "1e200", Outcome::kOverflow, 3, false, "step 2, d too large and positive"},
+        {"1e200", "0", "1e200", Outcome::kOverflow, 3, false, "step 2, d too large and negative: before the sign test"},
+        {"0", "5", "3", Outcome::kInvalidOp, 3, true, "step 5, a = 0 and sqrt(d) = b: 0/0"},
+        {"0", "1.5", "3", Outcome::kInvalidOp, 3, true, "step 5, 0/0: 1.5 squared is exact"},
+        {"0", "0", "3", Outcome::kInvalidOp, 3, true, "step 5, 0/0"},
+        {"-0", "-0", "3", Outcome::kInvalidOp, 3, true, "step 5, 0/0 with signed zeros"},
+        {"1e-400", "1", "1", Outcome::kInvalidOp, 3, true, "step 5, 0/0: a stored as 0"},
+        {"0", "-5", "3", Outcome::kZeroDivide, 3, true, "step 5, x/0: for a negative b sqrt(d) - b is not 0"},
+        {"0", "0.1", "3", Outcome::kZeroDivide, 3, true, "step 5, x/0: ext(sqrt(ext(0.1^2))) differs from 0.1"},
+        {"1e-400", "-5", "1", Outcome::kZeroDivide, 3, true, "step 5, x/0: a stored as 0"},
+        {"1e-300", "-1e10", "1", Outcome::kOverflow, 3, true, "step 5, the first root too large"},
+        {"1e-295", "-1e10", "1", Outcome::kOverflow, 4, true, "step 6, the scaled root too large"},
+        {"1e-290", "-1e10", "1", Outcome::kInvalidOp, 4, true, "step 7, beyond the 64-bit integers"},
+        {"1", "-1e15", "0", Outcome::kInvalidOp, 4, true, "step 7, the scaled root 1e19"},
+        {"-1", "-1e15", "0", Outcome::kInvalidOp, 4, true, "step 7, below -2^63"},
+        {"1", "1e154", "0", Outcome::kInvalidOp, 4, true, "step 7, the first root comes out near -1.57e137"},
+        {"1e-300", "1e10", "1", Outcome::kOverflow, 4, true, "step 9, the second root too large"},
     };
     return rows;
 }
 
-// The oracle's mask of written values (a, b, c, x1, x2) for a count of
-// stored ones (a, b, c, d, x1, x2).
-unsigned WrittenMask(unsigned stored) {
-    constexpr unsigned kStoredFrom[Calculation::kValueCount] = {1, 2, 3, 5, 6};
-    unsigned mask = 0;
-    for (unsigned i = 0; i < Calculation::kValueCount; ++i)
-        if (stored >= kStoredFrom[i]) mask |= 1u << i;
-    return mask;
-}
+// The oracle's mask of written values (a, b, c, x1, x2) for a count of the
+// first of them.
+unsigned WrittenMask(unsigned written) { return (1u << written) - 1; }
 
 using FailureStateTest = testing::ArithmeticModeTest;
 
@@ -119,10 +114,10 @@ TEST_F(FailureStateTest, TheOracleFollowsTheFailureTable) {
     for (const FailureRow& row : FailureRows()) {
         const Calculation expected = Solve(row.a, row.b, row.c, '.');
         EXPECT_EQ(expected.outcome, row.outcome) << row.step;
-        EXPECT_EQ(expected.written, WrittenMask(row.stored)) << row.step;
-        EXPECT_EQ(expected.dStored, row.stored >= 4) << row.step;
+        EXPECT_EQ(expected.written, WrittenMask(row.written)) << row.step;
+        EXPECT_EQ(expected.dStored, row.dStored) << row.step;
         if (row.outcome == Outcome::kConvertError) {
-            EXPECT_EQ(expected.badText, row.stored) << row.step;
+            EXPECT_EQ(expected.badText, row.written) << row.step;
         }
     }
 }
@@ -149,8 +144,9 @@ TEST_F(FailureStateTest, EveryErrorKindLeavesTheStartUpStateAndTheTablesValues) 
             EXPECT_TRUE(IsStartUpState(state)) << what;
             const std::string_view texts[] = {row.a, row.b, row.c};
             EXPECT_EQ(outcome.text, OutcomeMessage(row.outcome, texts[expected.badText])) << what;
-            EXPECT_EQ(outcome.written, row.stored) << what;
-            if (row.stored >= 4) {
+            EXPECT_EQ(outcome.written, row.written) << what;
+            EXPECT_EQ(outcome.dStored, row.dStored) << what;
+            if (row.dStored) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.d), expected.d) << what;
             }
 

@@ -432,11 +432,9 @@ TEST(OracleSweep, WholeCalculations) {
 
         const double* got[] = {&values.a, &values.b, &values.c, &values.x1, &values.x2};
         static const char* const kNames[] = {"a", "b", "c", "x1", "x2"};
-        // The count of stored values that reaches each: a, b, c, then x1 after d.
-        static constexpr unsigned kStoredFrom[] = {1, 2, 3, 5, 6};
         for (unsigned i = 0; i < Calculation::kValueCount; ++i) {
             const bool written = (expected.written >> i) & 1;
-            if (written != (result.written >= kStoredFrom[i]))
+            if (written != (result.written > i))
                 return {false, what + " (" + OutcomeName(outcome) + "): " + std::to_string(result.written) +
                                    " values reported stored, the oracle wrote " + kNames[i] + (written ? "" : " not")};
             const std::uint64_t want = written ? expected.values[i] : kUntouched;
@@ -445,10 +443,10 @@ TEST(OracleSweep, WholeCalculations) {
                 return {false, what + " (" + OutcomeName(outcome) + "): " + kNames[i] + " = " + DoubleText(have) +
                                    ", the oracle " + DoubleText(want)};
         }
-        if ((result.written >= 4) != expected.dStored ||
+        if (result.dStored != expected.dStored ||
             (expected.dStored && std::bit_cast<std::uint64_t>(result.d) != expected.d))
             return {false, what + " (" + OutcomeName(outcome) + "): d = " + DoubleText(std::bit_cast<std::uint64_t>(result.d)) +
-                               (result.written >= 4 ? " stored" : " not stored") + ", the oracle " +
+                               (result.dStored ? " stored" : " not stored") + ", the oracle " +
                                (expected.dStored ? DoubleText(expected.d) : std::string("stores none"))};
         const bool error = outcome != Outcome::kRoots && outcome != Outcome::kNoRoots;
         if (ControlWord() != kArithmeticModeControlWord || (Status() & kReportedConditions) != 0 ||

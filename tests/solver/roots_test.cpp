@@ -53,7 +53,15 @@ TEST_F(SolveQuadraticTest, ResultTexts) {
         EXPECT_EQ(result.text, c.expected) << c.a << " " << c.b << " " << c.c << ": " << c.why;
         const bool hasRoots = c.expected != noRoots;
         EXPECT_EQ(result.status, hasRoots ? Outcome::Status::Roots : Outcome::Status::NoRoots) << c.why;
-        EXPECT_EQ(result.written, hasRoots ? 6 : 4) << c.why;
+        EXPECT_EQ(result.written, hasRoots ? 5 : 3) << c.why;
+        EXPECT_TRUE(result.dStored) << c.why;
+        if (hasRoots) {
+            // The spans find exactly the texts between the labels.
+            EXPECT_EQ(Lines(std::string(result.NumberText(0)), std::string(result.NumberText(1)),
+                            std::string(result.NumberText(2))),
+                      result.text)
+                << c.why;
+        }
     }
 }
 
@@ -128,6 +136,7 @@ TEST_F(SolveQuadraticTest, ARecycledTextGivesTheSameOutcomes) {
         EXPECT_EQ(outcome.status, plain.status) << line[0];
         EXPECT_EQ(outcome.kind, plain.kind) << line[0];
         EXPECT_EQ(outcome.written, plain.written) << line[0];
+        EXPECT_EQ(outcome.dStored, plain.dStored) << line[0];
         EXPECT_EQ(std::memcmp(&recycledValues, &plainValues, sizeof plainValues), 0) << line[0];
         recycled = std::move(outcome.text);
     }
