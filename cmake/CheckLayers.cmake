@@ -3,12 +3,12 @@
 # The folders of SOURCE_ROOT, bottom up; each may include its own folder and
 # the ones below it, never one above or beside it (the command line, the Qt
 # window, the Win32 one and the web page are front ends and know nothing of
-# each other; the two windows share the text layout below them). An include
+# each other; all three share the window's description below them). An include
 # without a folder ("ui_Unit1.h", generated next to its user) is not checked.
 set(layer_extended 0)
 set(layer_numtext 1)
 set(layer_solver 2)
-set(layer_textlayout 3)
+set(layer_form 3)
 set(layer_cli 4)
 set(layer_ui 4)
 set(layer_win32 4)

@@ -1,18 +1,23 @@
 #include "app/application_title.h"
 
+#include "form/rules.h"
+
 #include <unistd.h>
 
 #include <array>
+#include <string>
 
 namespace roots::app {
 
 QString ApplicationTitleFromPath(const QString& executablePath) {
-    QString name = executablePath.sliced(executablePath.lastIndexOf(u'/') + 1);
-    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name.truncate(dot);
-    if (name.isEmpty()) return name;
-    // The first character keeps its case; a surrogate pair counts as one.
-    const qsizetype first = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.first(first) + name.sliced(first).toLower();
+    const std::u16string title = form::ApplicationTitleFromPath(
+        std::u16string_view(reinterpret_cast<const char16_t*>(executablePath.utf16()),
+                            static_cast<std::size_t>(executablePath.size())),
+        u'/', [](std::u16string& rest) {
+            // Qt's full Unicode lower-casing, as for any text the user sees.
+            rest = QString::fromStdU16String(rest).toLower().toStdU16String();
+        });
+    return QString::fromStdU16String(title);
 }
 
 namespace {

@@ -53,7 +53,7 @@ RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
     // The whole application in the window font from the start, so that no
     // control is first laid out in another face.
     const QScreen* screen = primaryScreen();
-    setFont(ui::WindowFont(screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : ui::kDesignedDotsPerInch));
+    setFont(ui::WindowFont(screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : form::MainWindow().font.dotsPerInch));
     ui::SetErrorDisplay(&ShowErrorBox);
 }
 

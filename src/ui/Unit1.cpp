@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "form/rules.h"
 #include "ui/handler_guard.h"
 
 #include <QAccessible>
@@ -10,6 +11,12 @@
 #include <QLabel>
 #include <QMargins>
 #include <QWindow>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 TForm1* Form1 = nullptr;
 roots::RootValues Values;
@@ -31,17 +38,11 @@ QAccessibleInterface* MainWindowAccessibleFactory(const QString& className, QObj
     return nullptr;
 }
 
-int MulDivRounded(int value, int numerator, int denominator) {
-    const long long product = static_cast<long long>(value) * numerator;
-    const long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
-}
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QRect QtRect(const form::Rect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
 
 }  // namespace
-
-int ScaledFontPixels(int dotsPerInch) {
-    return MulDivRounded(kDesignedFontPixels, dotsPerInch, kDesignedDotsPerInch);
-}
 
 QFont WindowFont(int dotsPerInch) {
     // The desktop's sans-serif stands in for the designed face, which is
@@ -51,19 +52,8 @@ QFont WindowFont(int dotsPerInch) {
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setStretch(QFont::SemiCondensed);
-    font.setPixelSize(ScaledFontPixels(dotsPerInch));
+    font.setPixelSize(form::ScaledFontPixels(form::MainWindow().font, dotsPerInch));
     return font;
-}
-
-QRect ScaledControlRect(const QRect& designed, int measuredHeight) {
-    const auto scale = [measuredHeight](int value) {
-        return MulDivRounded(value, measuredHeight, kDesignedTextHeight);
-    };
-    const int left = scale(designed.left());
-    const int top = scale(designed.top());
-    const int right = scale(designed.left() + designed.width());
-    const int bottom = scale(designed.top() + designed.height());
-    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace roots::ui
@@ -75,9 +65,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     static const bool factoryInstalled = (QAccessible::installFactory(roots::ui::MainWindowAccessibleFactory), true);
     Q_UNUSED(factoryInstalled);
     try {
-        setupUi(this);
+        CreateControls();
         ApplyWindowFont();
-        move(property("designedPosition").toPoint());
         roots::ui::BindClickHandlers<TForm1>(this, kClickHandlers);
     } catch (...) {
         Form1 = nullptr;
@@ -89,17 +78,76 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
+void TForm1::CreateControls() {
+    const roots::form::Form& layout = roots::form::MainWindow();
+    setObjectName(QString::fromLatin1(layout.className.data(), static_cast<qsizetype>(layout.className.size())));
+    setWindowTitle(roots::ui::Utf8(layout.caption));
+    for (const roots::form::Control& control : layout.controls) {
+        QWidget* widget = nullptr;
+        const QString text = roots::ui::Utf8(control.text);
+        switch (control.kind) {
+            case roots::form::ControlKind::kLabel:
+                widget = new QLabel(text, this);
+                break;
+            case roots::form::ControlKind::kResultArea:
+                widget = new roots::ui::ResultArea(this);
+                break;
+            case roots::form::ControlKind::kEdit: {
+                auto* box = new roots::ui::CoefficientBox(this);
+                box->setText(text);
+                widget = box;
+                break;
+            }
+            case roots::form::ControlKind::kButton: {
+                auto* button = new roots::ui::ActionButton(this);
+                button->setText(text);
+                button->setProperty(roots::ui::kClickHandlerProperty, roots::ui::Utf8(control.onClick));
+                widget = button;
+                break;
+            }
+        }
+        widget->setObjectName(roots::ui::Utf8(control.name));
+        widget->setGeometry(roots::ui::QtRect(control.rect));
+        widget->setFocusPolicy(roots::form::TakesFocus(control.kind) ? Qt::StrongFocus : Qt::NoFocus);
+    }
+    Label1 = Field<QLabel>("Label1");
+    Label2 = Field<QLabel>("Label2");
+    Label3 = Field<QLabel>("Label3");
+    Label4 = Field<roots::ui::ResultArea>("Label4");
+    Edit1 = Field<roots::ui::CoefficientBox>("Edit1");
+    Edit2 = Field<roots::ui::CoefficientBox>("Edit2");
+    Edit3 = Field<roots::ui::CoefficientBox>("Edit3");
+    Button1 = Field<roots::ui::ActionButton>("Button1");
+    Button2 = Field<roots::ui::ActionButton>("Button2");
+    // A caption names its box for assistive technology; it never takes the focus.
+    for (const roots::form::Control& control : layout.controls) {
+        if (control.names.empty()) continue;
+        Field<QLabel>(control.name)->setBuddy(Field<QWidget>(control.names));
+    }
+    const std::vector<const roots::form::Control*> order = roots::form::TabOrder(layout);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(Field<QWidget>(order[i - 1]->name), Field<QWidget>(order[i]->name));
+    }
+    move(layout.outer.left, layout.outer.top);
+    outerSize_ = {layout.outer.width, layout.outer.height};
+    resize(outerSize_);
+}
+
 void TForm1::ApplyWindowFont() {
     // The application normally has this font already; a window on a screen
     // of another density gets its own.
     const QFont font = roots::ui::WindowFont(logicalDpiY());
     setFont(font);  // every control inherits it
 
+    const roots::form::Form& layout = roots::form::MainWindow();
     const int measured = QFontMetrics(font).height();
-    if (measured != roots::ui::kDesignedTextHeight) {
-        for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            control->setGeometry(roots::ui::ScaledControlRect(control->geometry(), measured));
+    if (measured != layout.font.textHeight) {
+        for (const roots::form::Control& control : layout.controls) {
+            Field<QWidget>(control.name)->setGeometry(roots::ui::QtRect(roots::form::ScaledControlRect(layout, control, measured)));
         }
+        const roots::form::Rect outer = roots::form::ScaledOuterRect(layout, measured);
+        outerSize_ = {outer.width, outer.height};
+        resize(outerSize_);
     }
     // The caption labels are sized to their text, keeping their top-left corner.
     for (QLabel* caption : {Label1, Label2, Label3}) caption->resize(caption->sizeHint());
@@ -114,8 +162,8 @@ bool TForm1::event(QEvent* event) {
         const QMargins frame = windowHandle()->frameMargins();
         if (!frame.isNull()) {
             outerSizeFitted_ = true;
-            resize(roots::ui::kDesignedOuterWidth - frame.left() - frame.right(),
-                   roots::ui::kDesignedOuterHeight - frame.top() - frame.bottom());
+            resize(outerSize_.width() - frame.left() - frame.right(),
+                   outerSize_.height() - frame.top() - frame.bottom());
         }
     }
     return QWidget::event(event);

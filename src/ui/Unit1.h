@@ -1,9 +1,10 @@
 // Unit1: the main window class TForm1, its one instance Form1 and the values
 // of the calculation.
 //
-// The layout (Unit1.ui) creates the nine controls into the fields of the same
-// names and binds Button1's click to proc007 and Button2's click to
-// Button2Click. Both handlers run under the error guard; neither catches.
+// The window's description (form/form.h) creates the nine controls into the
+// fields of the same names and binds Button1's click to proc007 and Button2's
+// click to Button2Click. Both handlers run under the error guard; neither
+// catches.
 #pragma once
 
 #include "solver/roots.h"
@@ -11,15 +12,19 @@
 #include "ui/click_binding.h"
 #include "ui/coefficient_box.h"
 #include "ui/result_area.h"
-#include "ui_Unit1.h"
+#include "form/form.h"
 
 #include <QFont>
-#include <QRect>
+#include <QLabel>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
-class TForm1 : public QWidget, public Ui_TForm1 {
+class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
@@ -33,6 +38,16 @@ public:
     // Finish: closes the main window through Form1, which ends the program.
     void Button2Click();
 
+    roots::ui::CoefficientBox* Edit1 = nullptr;
+    roots::ui::CoefficientBox* Edit2 = nullptr;
+    roots::ui::CoefficientBox* Edit3 = nullptr;
+    roots::ui::ActionButton* Button1 = nullptr;
+    roots::ui::ActionButton* Button2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    roots::ui::ResultArea* Label4 = nullptr;
+
     // The handlers the layout may name in a button's OnClick.
     static const std::array<roots::ui::ClickHandler<TForm1>, 2> kClickHandlers;
 
@@ -40,8 +55,21 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The control of that name, of that class; the window cannot be built
+    // from a layout that lacks it (std::runtime_error).
+    template <typename Widget>
+    Widget* Field(std::string_view name) const {
+        auto* widget = findChild<Widget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                                          Qt::FindDirectChildrenOnly);
+        if (widget == nullptr) throw std::runtime_error("the layout has no control " + std::string(name));
+        return widget;
+    }
+
+    void CreateControls();
     void ApplyWindowFont();
 
+    // The outer size, frame included, once the font is known.
+    QSize outerSize_;
     bool outerSizeFitted_ = false;
 };
 
@@ -53,27 +81,8 @@ extern roots::RootValues Values;
 
 namespace roots::ui {
 
-// The designed window: outer size, and the font height at 96 dots per inch
-// with the height it measured ("0" in the window font) when laid out.
-inline constexpr int kDesignedOuterWidth = 502;
-inline constexpr int kDesignedOuterHeight = 379;
-inline constexpr int kDesignedFontPixels = 20;
-inline constexpr int kDesignedDotsPerInch = 96;
-inline constexpr int kDesignedTextHeight = 24;
-
-// The window font's pixel height on a display of dotsPerInch, rounded to the
-// nearest pixel.   96 -> 20, 120 -> 25, 144 -> 30, 100 -> 21 (20.83)
-int ScaledFontPixels(int dotsPerInch);
-
 // The window font for a display of dotsPerInch: the desktop's sans-serif,
-// semi-condensed, at ScaledFontPixels(dotsPerInch).
+// semi-condensed, at the layout's rule for that density.
 QFont WindowFont(int dotsPerInch);
-
-// A control's rectangle when the font measures measuredHeight instead of the
-// designed 24: left and top scale, and width and height become the scaled
-// right and bottom edges less the scaled left and top, each rounded to the
-// nearest pixel (halves away from zero).
-//   (88, 48, 21, 24) at 24 -> unchanged;  at 30 -> (110, 60, 26, 30)
-QRect ScaledControlRect(const QRect& designed, int measuredHeight);
 
 }  // namespace roots::ui

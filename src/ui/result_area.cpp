@@ -1,6 +1,6 @@
 #include "ui/result_area.h"
 
-#include "textlayout/result_area_layout.h"
+#include "form/result_area_layout.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -102,6 +102,13 @@ void ResultArea::setCaption(const QString& caption) {
     QAccessible::updateAccessibility(&replaced);
 }
 
+std::vector<ResultLine> ResultArea::ShownLines() const {
+    const QFontMetrics metrics(font());
+    std::vector<ResultLine> lines = ResultAreaLayout(Utf16View(caption_), width(), FontTextMeasure(metrics));
+    lines.resize(static_cast<std::size_t>(form::VisibleLineCount(lines.size(), height(), metrics.height())));
+    return lines;
+}
+
 void ResultArea::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
@@ -111,8 +118,7 @@ void ResultArea::paintEvent(QPaintEvent* /*event*/) {
     const TextMeasure measure = FontTextMeasure(metrics);
     const int lineHeight = metrics.height();
     int top = 0;
-    for (const ResultLine& line : ResultAreaLayout(Utf16View(caption_), width(), measure)) {
-        if (top >= height()) break;
+    for (const ResultLine& line : ShownLines()) {
         const int baseline = top + metrics.ascent();
         for (const TextRun& run : SplitAtTabStops(line.text, measure)) {
             painter.drawText(run.x, baseline, QString::fromStdU16String(run.text));

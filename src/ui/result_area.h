@@ -8,7 +8,7 @@
 // as the text replaced.
 #pragma once
 
-#include "textlayout/result_area_layout.h"
+#include "form/result_area_layout.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -16,8 +16,16 @@
 #include <QWidget>
 
 #include <string_view>
+#include <vector>
 
 namespace roots::ui {
+
+using form::LineWidth;
+using form::ResultAreaLayout;
+using form::ResultLine;
+using form::SplitAtTabStops;
+using form::TextMeasure;
+using form::TextRun;
 
 // The layout's UTF-16 texts are Qt's: views, no copies.
 inline std::u16string_view Utf16View(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
@@ -44,6 +52,10 @@ public:
     // An equal text changes nothing; a different one repaints the whole area
     // when the event loop next paints, and tells assistive technology.
     void setCaption(const QString& caption);
+
+    // The lines a repaint draws, top to bottom: those of the caption that the
+    // area shows whole or in part, in its font and at its width.
+    std::vector<ResultLine> ShownLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

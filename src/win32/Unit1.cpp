@@ -1,7 +1,10 @@
 #include "win32/Unit1.h"
 
+#include "form/form.h"
+#include "form/handler_guard.h"
+#include "form/rules.h"
 #include "numtext/regional_settings.h"
-#include "textlayout/result_area_layout.h"
+#include "form/result_area_layout.h"
 #include "win32/application.h"
 #include "win32/text.h"
 
@@ -14,42 +17,26 @@ roots::RootValues Values;
 
 namespace {
 
-// The layout, at 96 dots per inch. Positions are in the client area; the
-// window's own bounds are outer ones, frame and title bar included.
-constexpr const wchar_t* kCaption = L"Расчет корней квадратного уравнения";
-constexpr int kLeft = 297, kTop = 143, kWidth = 502, kHeight = 379;
-constexpr int kDesignedFontPixels = 20;
-constexpr int kDesignedDotsPerInch = 96;
-constexpr int kDesignedTextHeight = 24;
+// The window's own face: the designed one, which Windows has.
 constexpr const wchar_t* kFontFace = L"MS Sans Serif";
 
-enum class Kind { kLabel, kResultArea, kEdit, kButton };
-
-struct ControlLayout {
-    TForm1::ControlId id;
+// The field of each control of the layout, by name; its index in the layout
+// plus one is its control id (GetDlgItem finds them by it).
+struct Field {
+    std::string_view name;
     HWND TForm1::*field;
-    Kind kind;
-    int left, top, width, height;
-    const wchar_t* text;
+};
+constexpr Field kFields[] = {
+    {"Label1", &TForm1::Label1}, {"Label2", &TForm1::Label2},   {"Label3", &TForm1::Label3},
+    {"Label4", &TForm1::Label4}, {"Edit1", &TForm1::Edit1},     {"Edit2", &TForm1::Edit2},
+    {"Edit3", &TForm1::Edit3},   {"Button1", &TForm1::Button1}, {"Button2", &TForm1::Button2},
 };
 
-// In the order of creation; the tab order is that of the boxes and buttons.
-constexpr ControlLayout kControls[] = {
-    {TForm1::kLabel1, &TForm1::Label1, Kind::kLabel, 88, 48, 21, 24, L"a="},
-    {TForm1::kLabel2, &TForm1::Label2, Kind::kLabel, 88, 88, 22, 24, L"b="},
-    {TForm1::kLabel3, &TForm1::Label3, Kind::kLabel, 88, 128, 21, 24, L"c="},
-    {TForm1::kLabel4, &TForm1::Label4, Kind::kResultArea, 48, 192, 249, 137, L""},
-    {TForm1::kEdit1, &TForm1::Edit1, Kind::kEdit, 128, 48, 129, 32, L"1"},
-    {TForm1::kEdit2, &TForm1::Edit2, Kind::kEdit, 128, 88, 129, 32, L"10"},
-    {TForm1::kEdit3, &TForm1::Edit3, Kind::kEdit, 128, 128, 129, 32, L"3"},
-    {TForm1::kButton1, &TForm1::Button1, Kind::kButton, 312, 176, 113, 25, L"Рассчитать"},
-    {TForm1::kButton2, &TForm1::Button2, Kind::kButton, 312, 216, 113, 25, L"Завершить"},
-};
-
-int MulDivRounded(int value, int numerator, int denominator) {
-    const long long product = static_cast<long long>(value) * numerator;
-    const long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+HWND TForm1::*FieldOf(std::string_view name) {
+    for (const Field& field : kFields) {
+        if (field.name == name) return field.field;
+    }
+    return nullptr;
 }
 
 constexpr const wchar_t* kFontProperty = L"roots.font";
@@ -73,19 +60,19 @@ void PaintResultArea(HWND area) {
         GetTextExtentPoint32W(dc, roots::win32::AsWide(text).data(), static_cast<int>(text.size()), &size);
         return static_cast<int>(size.cx);
     };
-    const roots::ui::TextMeasure measure{width, 8 * metrics.tmAveCharWidth};
+    const roots::form::TextMeasure measure{width, 8 * metrics.tmAveCharWidth};
     const std::wstring caption = roots::win32::WindowText(area);
     const HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
     const HGDIOBJ oldPen = SelectObject(dc, pen);
     int top = 0;
-    for (const roots::ui::ResultLine& line :
-         roots::ui::ResultAreaLayout(roots::win32::AsUtf16(caption), client.right, measure)) {
+    for (const roots::form::ResultLine& line :
+         roots::form::ResultAreaLayout(roots::win32::AsUtf16(caption), client.right, measure)) {
         if (top >= client.bottom) break;
-        for (const roots::ui::TextRun& run : roots::ui::SplitAtTabStops(line.text, measure)) {
+        for (const roots::form::TextRun& run : roots::form::SplitAtTabStops(line.text, measure)) {
             TextOutW(dc, run.x, top, roots::win32::AsWide(run.text).data(), static_cast<int>(run.text.size()));
         }
         for (const std::size_t position : line.underlined) {
-            const int left = roots::ui::LineWidth(std::u16string_view(line.text).substr(0, position), measure);
+            const int left = roots::form::LineWidth(std::u16string_view(line.text).substr(0, position), measure);
             const int right = left + width(std::u16string_view(line.text).substr(position, 1));
             const int y = top + metrics.tmAscent + 1;
             MoveToEx(dc, left, y, nullptr);
@@ -147,7 +134,11 @@ LRESULT CALLBACK CoefficientBoxProc(HWND box, UINT message, WPARAM wParam, LPARA
             }
             case WM_SETFOCUS: {
                 const LRESULT result = CallWindowProcW(original, box, message, wParam, lParam);
-                if (GetPropW(box, kClickingProperty) == nullptr) SendMessageW(box, EM_SETSEL, 0, -1);
+                const bool clicked = GetPropW(box, kClickingProperty) != nullptr;
+                if (roots::form::SelectsAllOnFocus(clicked ? roots::form::FocusCause::kMouseClick
+                                                           : roots::form::FocusCause::kKeyboard)) {
+                    SendMessageW(box, EM_SETSEL, 0, -1);
+                }
                 return result;
             }
             case WM_NCDESTROY:
@@ -160,8 +151,22 @@ LRESULT CALLBACK CoefficientBoxProc(HWND box, UINT message, WPARAM wParam, LPARA
     });
 }
 
-bool ModifierDown() {
-    return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+roots::form::Key KeyOf(WPARAM virtualKey) {
+    switch (virtualKey) {
+        case VK_TAB:
+            return roots::form::Key::kTab;
+        case VK_RETURN:
+            return roots::form::Key::kEnter;
+        case VK_ESCAPE:
+            return roots::form::Key::kEscape;
+        default:
+            // Space is the button's own: it clicks on release.
+            return roots::form::Key::kOther;
+    }
+}
+
+roots::form::Modifiers ModifiersDown() {
+    return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
 }
 
 }  // namespace
@@ -189,8 +194,11 @@ bool TForm1::RegisterClasses(HINSTANCE instance, HICON icon) {
 bool TForm1::Create(HINSTANCE instance, HWND owner) {
     Form1 = new TForm1;
     // The window starts hidden; the event loop shows it.
-    const HWND hwnd = CreateWindowExW(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kLeft, kTop,
-                                      kWidth, kHeight, owner, nullptr, instance, Form1);
+    const roots::form::Form& layout = roots::form::MainWindow();
+    const roots::form::Rect& outer = layout.outer;
+    const HWND hwnd = CreateWindowExW(0, kClassName, roots::win32::Widen(layout.caption).c_str(),
+                                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top, outer.width,
+                                      outer.height, owner, nullptr, instance, Form1);
     if (hwnd == nullptr || !Form1->CreateControls()) {
         if (hwnd != nullptr) DestroyWindow(hwnd);
         delete Form1;
@@ -206,126 +214,144 @@ TForm1::~TForm1() {
 
 bool TForm1::CreateControls() {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-    for (const ControlLayout& control : kControls) {
+    const roots::form::Form& layout = roots::form::MainWindow();
+    int id = 0;
+    for (const roots::form::Control& control : layout.controls) {
+        ++id;
+        HWND TForm1::*const field = FieldOf(control.name);
+        if (field == nullptr) return false;
         const wchar_t* className = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE;
         DWORD exStyle = 0;
         switch (control.kind) {
-            case Kind::kLabel:
+            case roots::form::ControlKind::kLabel:
                 style |= SS_LEFT;
                 break;
-            case Kind::kResultArea:
+            case roots::form::ControlKind::kResultArea:
                 className = kResultAreaClassName;
                 break;
-            case Kind::kEdit:
+            case roots::form::ControlKind::kEdit:
                 className = L"EDIT";
                 style |= WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
                 exStyle = WS_EX_CLIENTEDGE;
                 break;
-            case Kind::kButton:
+            case roots::form::ControlKind::kButton:
                 className = L"BUTTON";
                 style |= WS_TABSTOP | BS_PUSHBUTTON;
                 break;
         }
-        const HWND child = CreateWindowExW(exStyle, className, control.text, style, control.left, control.top,
-                                           control.width, control.height, hwnd_,
-                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance,
-                                           nullptr);
+        const roots::form::Rect& rect = control.rect;
+        const HWND child = CreateWindowExW(exStyle, className, roots::win32::Widen(control.text).c_str(), style,
+                                           rect.left, rect.top, rect.width, rect.height, hwnd_,
+                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (child == nullptr) return false;
-        this->*control.field = child;
-        if (control.kind == Kind::kEdit) {
+        this->*field = child;
+        if (control.kind == roots::form::ControlKind::kEdit) {
             SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // no length limit
             SetPropW(child, kOriginalProcProperty,
                      reinterpret_cast<HANDLE>(GetWindowLongPtrW(child, GWLP_WNDPROC)));
             SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CoefficientBoxProc));
         }
     }
-    tabOrder_ = {Edit1, Edit2, Edit3, Button1, Button2};
+    for (const HWND TForm1::*field : {&TForm1::Label1, &TForm1::Label2, &TForm1::Label3, &TForm1::Label4,
+                                      &TForm1::Edit1, &TForm1::Edit2, &TForm1::Edit3, &TForm1::Button1,
+                                      &TForm1::Button2}) {
+        if (this->*field == nullptr) return false;  // a layout without one of the fields
+    }
     ApplyWindowFont();
     return true;
 }
 
+HWND TForm1::ControlNamed(std::string_view name) const {
+    HWND TForm1::*const field = FieldOf(name);
+    return field != nullptr ? this->*field : nullptr;
+}
+
+std::string_view TForm1::NameOf(HWND control) const {
+    for (const Field& field : kFields) {
+        if (this->*field.field == control) return field.name;
+    }
+    return roots::form::MainWindow().className;  // the window itself
+}
+
+HWND TForm1::FirstInTabOrder() const { return ControlNamed(roots::form::TabOrder(roots::form::MainWindow()).front()->name); }
+
 void TForm1::ApplyWindowFont() {
     // The font's height follows the display's dots per inch; if the digit "0"
-    // then measures other than the designed 24 pixels, every control's bounds
-    // scale by that ratio (its right and bottom edges scaled, less its scaled
-    // left and top). The window's own bounds stay.
+    // then measures other than the designed 24 pixels, every control and the
+    // window's outer size scale by that ratio, so that no control is cut off.
+    const roots::form::Form& layout = roots::form::MainWindow();
     const HDC screen = GetDC(nullptr);
     const int dotsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
-    const int pixels = MulDivRounded(kDesignedFontPixels, dotsPerInch, kDesignedDotsPerInch);
+    const int pixels = roots::form::ScaledFontPixels(layout.font, dotsPerInch);
     font_ = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFontFace);
     const HGDIOBJ old = SelectObject(screen, font_);
     SIZE digit{};
     GetTextExtentPoint32W(screen, L"0", 1, &digit);
-    for (const ControlLayout& control : kControls) {
-        const HWND child = this->*control.field;
+    const int measured = static_cast<int>(digit.cy);
+    for (const roots::form::Control& control : layout.controls) {
+        const HWND child = ControlNamed(control.name);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        const auto scale = [&digit](int value) {
-            return MulDivRounded(value, static_cast<int>(digit.cy), kDesignedTextHeight);
-        };
-        const int left = scale(control.left);
-        const int top = scale(control.top);
-        int width = scale(control.left + control.width) - left;
-        int height = scale(control.top + control.height) - top;
-        if (control.kind == Kind::kLabel) {
+        roots::form::Rect rect = roots::form::ScaledControlRect(layout, control, measured);
+        if (control.kind == roots::form::ControlKind::kLabel) {
             // The caption labels are sized to their text.
-            SIZE text{};
-            GetTextExtentPoint32W(screen, control.text, static_cast<int>(std::wstring_view(control.text).size()), &text);
-            width = static_cast<int>(text.cx);
-            height = static_cast<int>(digit.cy);
+            const std::wstring text = roots::win32::Widen(control.text);
+            SIZE extent{};
+            GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+            rect.width = static_cast<int>(extent.cx);
+            rect.height = measured;
         }
-        MoveWindow(child, left, top, width, height, FALSE);
+        MoveWindow(child, rect.left, rect.top, rect.width, rect.height, FALSE);
     }
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
+    if (measured != layout.font.textHeight) {
+        const roots::form::Rect outer = roots::form::ScaledOuterRect(layout, measured);
+        SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TForm1::ShowInitially(int showState) {
     if (showState == SW_SHOWMINNOACTIVE) {
-        focusedControl_ = Edit1;
+        focusedControl_ = FirstInTabOrder();
         roots::win32::MinimizeApplication();
         return;
     }
     ShowWindow(hwnd_, showState == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_);
     SetActiveWindow(hwnd_);
-    SetFocus(Edit1);
+    SetFocus(FirstInTabOrder());
 }
 
 void TForm1::RestoreWithApplication() {
     ShowWindow(hwnd_, SW_SHOW);
     SetActiveWindow(hwnd_);
-    SetFocus(focusedControl_ != nullptr ? focusedControl_ : Edit1);
+    SetFocus(focusedControl_ != nullptr ? focusedControl_ : FirstInTabOrder());
 }
 
 bool TForm1::HandleDialogKey(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     if (message.hwnd != hwnd_ && GetParent(message.hwnd) != hwnd_) return false;
-    switch (message.wParam) {
-        case VK_TAB: {
-            if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-            const bool backward = GetKeyState(VK_SHIFT) < 0;
-            const std::size_t count = tabOrder_.size();
-            std::size_t at = count - 1;  // from the window itself: Tab goes to Edit1
-            for (std::size_t i = 0; i < count; ++i) {
-                if (tabOrder_[i] == message.hwnd) at = i;
-            }
-            if (message.hwnd == hwnd_ && backward) at = 0;
-            SetFocus(tabOrder_[backward ? (at + count - 1) % count : (at + 1) % count]);
+    const roots::form::Control* focused = roots::form::FindControl(roots::form::MainWindow(), NameOf(message.hwnd));
+    const roots::form::ControlKind kind = focused != nullptr ? focused->kind : roots::form::ControlKind::kLabel;
+    const roots::form::KeyAction action = roots::form::KeyActionAt(kind, KeyOf(message.wParam), ModifiersDown());
+    switch (action) {
+        case roots::form::KeyAction::kFocusNext:
+        case roots::form::KeyAction::kFocusPrevious: {
+            const bool backward = action == roots::form::KeyAction::kFocusPrevious;
+            SetFocus(ControlNamed(roots::form::NextInTabOrder(roots::form::MainWindow(), NameOf(message.hwnd), backward).name));
             return true;
         }
-        case VK_RETURN:
-            // Enter clicks the button that has the focus; in a box it does nothing.
-            if ((message.hwnd == Button1 || message.hwnd == Button2) && !ModifierDown()) {
-                SendMessageW(message.hwnd, BM_CLICK, 0, 0);
-            }
+        case roots::form::KeyAction::kClick:
+            SendMessageW(message.hwnd, BM_CLICK, 0, 0);
             return true;
-        case VK_ESCAPE:
-            return true;  // neither button is the cancel button
-        default:
-            return false;
+        case roots::form::KeyAction::kNothing:
+            return true;
+        case roots::form::KeyAction::kControlsOwn:
+            break;
     }
+    return false;
 }
 
 void TForm1::proc007(HWND /*sender*/) {
@@ -334,7 +360,7 @@ void TForm1::proc007(HWND /*sender*/) {
     const std::string c = roots::win32::Narrow(roots::win32::WindowText(Edit3));
     const roots::Outcome outcome = roots::SolveQuadratic(Values, a, b, c, roots::DecimalSeparator());
     // An error ends the handler here, before the result area is touched.
-    if (outcome.status == roots::Outcome::Status::Error) throw roots::win32::HandlerError(outcome.text);
+    roots::form::RaiseIfError(outcome);
     SetWindowTextW(Label4, roots::win32::Widen(outcome.text).c_str());
 }
 
@@ -374,7 +400,7 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 const HWND focused = GetFocus();
                 if (focused != nullptr && GetParent(focused) == hwnd_) focusedControl_ = focused;
             } else if (!IsIconic(hwnd_)) {
-                SetFocus(focusedControl_ != nullptr ? focusedControl_ : Edit1);
+                SetFocus(focusedControl_ != nullptr ? focusedControl_ : FirstInTabOrder());
             }
             return 0;
         case WM_SYSCOMMAND:

@@ -1,5 +1,5 @@
 // Unit1 for Windows: the main window TForm1 with its nine controls, built
-// from the layout table in Unit1.cpp, and its two handlers. The controls are
+// from the window's description (form/form.h), and its two handlers. The controls are
 // the system's own edit boxes and push buttons; the caption labels are static
 // controls and the result area Label4 draws its text with ResultAreaLayout,
 // the same layout as the Qt window's.
@@ -9,17 +9,14 @@
 
 #include <windows.h>
 
-#include <array>
 #include <string>
+#include <string_view>
 
 class TForm1 {
 public:
     // The window class names, for the window and for Label4.
     static constexpr const wchar_t* kClassName = L"TForm1";
     static constexpr const wchar_t* kResultAreaClassName = L"TLabel";
-
-    // The control ids, in the order of the layout (GetDlgItem finds them).
-    enum ControlId : int { kLabel1 = 1, kLabel2, kLabel3, kLabel4, kEdit1, kEdit2, kEdit3, kButton1, kButton2 };
 
     static bool RegisterClasses(HINSTANCE instance, HICON icon);
 
@@ -55,11 +52,15 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool CreateControls();
     void ApplyWindowFont();
+    // The control of a name of the layout, and the name of a control (of the
+    // window itself for anything else).
+    HWND ControlNamed(std::string_view name) const;
+    std::string_view NameOf(HWND control) const;
+    HWND FirstInTabOrder() const;
 
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
     HWND focusedControl_ = nullptr;  // where the focus goes back when the window is active again
-    std::array<HWND, 5> tabOrder_{};
 };
 
 extern TForm1* Form1;

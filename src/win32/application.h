@@ -4,6 +4,8 @@
 // display, the settings-change refresh and the event loop.
 #pragma once
 
+#include "form/handler_guard.h"
+
 #include <windows.h>
 
 #include <exception>
@@ -11,17 +13,6 @@
 #include <string_view>
 
 namespace roots::win32 {
-
-// The one error a handler raises: a calculation's error outcome, carrying its
-// message. The guard of the window message hands it to the error display.
-class HandlerError : public std::exception {
-public:
-    explicit HandlerError(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
-};
 
 // Creates the application window with the title of the executable and the
 // icon; registers "TaskbarCreated". False if the window cannot be created.
@@ -37,18 +28,12 @@ void MinimizeApplication();
 // window of the program, and gives the activation back.   UTF-8 message.
 void ShowError(std::string_view message);
 
-// Runs a window message's handling inside the error guard: an error that
-// escapes it is shown and the message counts as handled.
+// Runs a window message's handling inside the handlers' error guard
+// (form/handler_guard.h): an error that escapes it is shown and the message
+// counts as handled. Nothing may unwind through the system's frames.
 template <typename Handling>
 LRESULT Guarded(Handling handling) noexcept {
-    try {
-        return handling();
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-    } catch (...) {
-        ShowError("Unknown error");
-    }
-    return 0;
+    return form::RunGuarded<LRESULT>(handling, ShowError, [](const std::string&) noexcept {}, 0);
 }
 
 // Asks the event loop to end once control is back in it (log-off, shutdown).

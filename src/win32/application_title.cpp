@@ -1,18 +1,18 @@
 #include "win32/application_title.h"
 
+#include "form/rules.h"
+#include "win32/text.h"
+
 #include <windows.h>
 
 namespace roots::win32 {
 
 std::wstring ApplicationTitleFromPath(std::wstring_view path) {
-    const std::size_t slash = path.rfind(L'\\');
-    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-    name = name.substr(0, name.find(L'.'));
-    name = name.substr(0, name.find(L'\0'));
-    std::wstring title(name);
-    // The system's locale-aware lower-casing, as for any text the user sees.
-    if (title.size() > 1) CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
-    return title;
+    const std::u16string title = form::ApplicationTitleFromPath(AsUtf16(path), u'\\', [](std::u16string& rest) {
+        // The system's locale-aware lower-casing, as for any text the user sees.
+        CharLowerBuffW(reinterpret_cast<wchar_t*>(rest.data()), static_cast<DWORD>(rest.size()));
+    });
+    return std::wstring(AsWide(title));
 }
 
 std::wstring ApplicationTitle() {

@@ -9,7 +9,7 @@
 #include "app/roots_application.h"
 #include "numtext/regional_settings.h"
 #include "solver/arithmetic_mode.h"
-#include "textlayout/result_area_layout.h"
+#include "form/result_area_layout.h"
 #include "window_driver.h"
 
 #include <QAbstractButton>
@@ -194,9 +194,9 @@ private slots:
 
         // As drawn in the window's font at the area's width.
         const QFontMetrics metrics(form->Label4->font());
-        const roots::ui::TextMeasure measure = roots::ui::FontTextMeasure(metrics);
+        const roots::form::TextMeasure measure = roots::ui::FontTextMeasure(metrics);
         const auto lines = static_cast<int>(
-            roots::ui::ResultAreaLayout(roots::ui::Utf16View(result), form->Label4->width(), measure).size());
+            roots::form::ResultAreaLayout(roots::ui::Utf16View(result), form->Label4->width(), measure).size());
         if (drawnLines == 0) {
             QVERIFY(lines > 1);
         } else {

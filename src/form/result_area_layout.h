@@ -1,7 +1,8 @@
 // How the result area (Label4) lays out its text: line breaks, word wrap at
 // spaces, tab stops and the ampersand rule. A pure function of the text, the
 // area's width and a way to measure text, so it can be checked without a
-// screen, and no Qt in it: the Qt window and the Win32 one both draw with it.
+// screen, and no toolkit in it: the Qt window, the Win32 one and the web page
+// (compiled into its module, measuring with the browser) all draw with it.
 // Texts are UTF-16. With every character 10 pixels wide and tab stops every 80:
 //
 //   "ab cd",      width 50  -> "ab cd"
@@ -17,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace roots::ui {
+namespace roots::form {
 
 struct TextMeasure {
     std::function<int(std::u16string_view)> width;  // advance of a text without tabs
@@ -43,6 +44,11 @@ struct TextRun {
 // fall below the area are still listed; the drawing clips them.
 std::vector<ResultLine> ResultAreaLayout(std::u16string_view text, int width, const TextMeasure& measure);
 
+// How many of lineCount lines an area areaHeight pixels high shows, whole or
+// in part, lines lineHeight apart from its top: the rest are cut off.
+//   137 high, 24 apart: 5 whole and the top 17 pixels of a sixth -> 6
+int VisibleLineCount(std::size_t lineCount, int areaHeight, int lineHeight);
+
 // A line cut at its tabs, each tab moving on to the next stop strictly right of
 // the text before it.   "a\tb" -> {0, "a"}, {80, "b"}
 std::vector<TextRun> SplitAtTabStops(std::u16string_view line, const TextMeasure& measure);
@@ -50,4 +56,4 @@ std::vector<TextRun> SplitAtTabStops(std::u16string_view line, const TextMeasure
 // Where a line drawn from x = 0 ends, tabs expanded.
 int LineWidth(std::u16string_view line, const TextMeasure& measure);
 
-}  // namespace roots::ui
+}  // namespace roots::form

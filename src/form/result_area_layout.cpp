@@ -1,6 +1,6 @@
-#include "textlayout/result_area_layout.h"
+#include "form/result_area_layout.h"
 
-namespace roots::ui {
+namespace roots::form {
 namespace {
 
 constexpr char16_t kCarriageReturn = u'\r';
@@ -105,6 +105,12 @@ std::vector<TextRun> SplitAtTabStops(std::u16string_view line, const TextMeasure
     return runs;
 }
 
+int VisibleLineCount(std::size_t lineCount, int areaHeight, int lineHeight) {
+    if (areaHeight <= 0 || lineHeight <= 0) return 0;
+    const std::size_t fit = static_cast<std::size_t>((areaHeight + lineHeight - 1) / lineHeight);
+    return static_cast<int>(lineCount < fit ? lineCount : fit);
+}
+
 int LineWidth(std::u16string_view line, const TextMeasure& measure) {
     int x = 0;
     std::size_t start = 0;
@@ -125,4 +131,4 @@ std::vector<ResultLine> ResultAreaLayout(std::u16string_view text, int width, co
     return lines;
 }
 
-}  // namespace roots::ui
+}  // namespace roots::form
