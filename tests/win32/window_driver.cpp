@@ -309,15 +309,21 @@ int DigitHeight() {
     return static_cast<int>(size.cy);
 }
 
-void InitialState(const std::wstring& exe) {
-    Program program;
-    if (!Start(program, exe)) return;
-    CheckText(Text(program.form), L"Расчет корней квадратного уравнения", "caption");
+// The window and its nine controls where the layout puts them, scaled with
+// the font's measured height against the designed 24 (the outer size too,
+// its position not), and every control whole inside the client area.
+void CheckLayout(const Program& program) {
+    const int measured = DigitHeight();
+    const auto scale = [measured](int value) { return MulDivRounded(value, measured, 24); };
     RECT bounds{};
     GetWindowRect(program.form, &bounds);
-    Check(bounds.left == 297 && bounds.top == 143 && bounds.right - bounds.left == 502 && bounds.bottom - bounds.top == 379,
+    Check(bounds.left == 297 && bounds.top == 143 && bounds.right - bounds.left == scale(502) &&
+              bounds.bottom - bounds.top == scale(379),
           "outer bounds " + std::to_string(bounds.left) + "," + std::to_string(bounds.top) + " " +
-              std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top));
+              std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top) +
+              " with the digit " + std::to_string(measured) + " high");
+    RECT client{};
+    GetClientRect(program.form, &client);
     const LONG style = GetWindowLongW(program.form, GWL_STYLE);
     Check((style & WS_THICKFRAME) && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX) && (style & WS_MAXIMIZEBOX),
           "resizable frame with system menu, minimize and maximize boxes");
@@ -345,9 +351,6 @@ void InitialState(const std::wstring& exe) {
         {program.Button1, L"Button", L"Рассчитать", 312, 176, 113, 25},
         {program.Button2, L"Button", L"Завершить", 312, 216, 113, 25},
     };
-    // The layout scales with the font's measured height against the designed 24.
-    const int measured = DigitHeight();
-    const auto scale = [measured](int value) { return MulDivRounded(value, measured, 24); };
     for (const Expected& control : controls) {
         const std::string name = Narrow(control.text);
         if (control.window == nullptr) {
@@ -366,7 +369,18 @@ void InitialState(const std::wstring& exe) {
             Check(rect.right == scale(control.left + control.width) && rect.bottom == scale(control.top + control.height),
                   "size of " + name + ": " + std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top));
         }
+        Check(rect.left >= 0 && rect.top >= 0 && rect.right <= client.right && rect.bottom <= client.bottom,
+              name + " whole inside the client area " + std::to_string(client.right) + "x" +
+                  std::to_string(client.bottom) + ": right " + std::to_string(rect.right) + ", bottom " +
+                  std::to_string(rect.bottom));
     }
+}
+
+void InitialState(const std::wstring& exe) {
+    Program program;
+    if (!Start(program, exe)) return;
+    CheckText(Text(program.form), L"Расчет корней квадратного уравнения", "caption");
+    CheckLayout(program);
     Check((GetWindowLongW(program.Edit1, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, "sunken box");
     for (const HWND box : {program.Edit1, program.Edit2, program.Edit3}) {
         Check(static_cast<unsigned long long>(SendMessageW(box, EM_GETLIMITTEXT, 0, 0)) >= 0x7FFFFFFEULL,
@@ -624,6 +638,20 @@ void MainWindowFails(const std::wstring& exe, const std::wstring& vetoLibrary) {
     CloseHandle(process.hThread);
 }
 
+// The layout alone, for a run on a display of another density (LogPixels):
+// the whole window scales, and no control is cut off.
+void WholeLayout(const std::wstring& exe) {
+    Program program;
+    if (!Start(program, exe)) return;
+    const HDC screen = GetDC(nullptr);
+    currentTest = L"layout at " + std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY)) + L" dots per inch";
+    ReleaseDC(nullptr, screen);
+    std::printf("%s, the digit %d pixels high\n", Narrow(currentTest).c_str(), DigitHeight());
+    CheckLayout(program);
+    SendMessageW(program.Button2, BM_CLICK, 0, 0);
+    Check(ExitCode(program) == 0, "exit code");
+}
+
 // The title follows the executable's name, for the box and the taskbar entry.
 void ApplicationTitles(const std::wstring& directory) {
     const std::pair<const wchar_t*, const wchar_t*> names[] = {{L"ROOTS.EXE", L"Roots"}, {L"calc.old.exe", L"calc"}};
@@ -666,6 +694,7 @@ int wmain(int argc, wchar_t** argv) {
         {L"closing", [&] { ClosingPaths(exe); }},
         {L"failing", [&] { MainWindowFails(exe, directory + L"\\veto_form.dll"); }},
         {L"titles", [&] { ApplicationTitles(directory); }},
+        {L"layout", [&] { WholeLayout(exe); }},
     };
     int run = 0;
     for (const auto& [name, group] : tests) {
