@@ -24,7 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads these at run time, so no library link names them: the Wayland
 # platform (without it the window needs X11 or Xwayland) and Qt's own
 # Russian texts (without them Qt's menus and shortcuts stay English).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
+# roots-parallel runs GNU parallel.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n, parallel")
 # The long description; CPack puts the summary above it and indents it.
 set(CPACK_PACKAGE_DESCRIPTION [=[A small window (in Russian) solves a quadratic equation a·x² + b·x + c = 0:
 three coefficient boxes, a calculate button, and a result area showing the
