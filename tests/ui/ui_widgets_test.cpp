@@ -6,12 +6,15 @@
 #include "ui/handler_guard.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -93,6 +96,15 @@ public:
 };
 
 std::vector<std::string> shownErrors;
+// The process's resident memory, in kB.
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
 void RecordError(std::string_view message) { shownErrors.emplace_back(message); }
 
 }  // namespace
@@ -204,6 +216,113 @@ private slots:
 
     void layoutNamingAnUnknownHandlerIsRefused() {
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, FailingForm("NoSuchHandler"));
+    }
+
+    // One undo step, as the classic edit control keeps: Undo puts back the
+    // text before the last edit, Undo again brings the edit back, and a run
+    // of typed characters is one edit. Steps: "type:xy", "paste:xy" (Ctrl+V),
+    // "undo" (Ctrl+Z), "redo", "end", "home", "backspace",
+    // "set:xy" (the program sets the text).
+    void undoKeepsOneStep_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a typed run is one step") << QStringList{"type:25", "undo"} << "1";
+        QTest::newRow("undo again redoes") << QStringList{"type:25", "undo", "undo"} << "25";
+        QTest::newRow("only one step") << QStringList{"type:25", "home", "type:-", "undo", "undo", "undo"} << "25";
+        QTest::newRow("typing after a move is a new step")
+            << QStringList{"type:25", "home", "type:-", "undo"} << "25";
+        QTest::newRow("a deletion") << QStringList{"end", "backspace", "undo"} << "1";
+        QTest::newRow("a paste over the selection") << QStringList{"paste:123", "undo"} << "1";
+        QTest::newRow("redo without an undo does nothing") << QStringList{"type:25", "redo"} << "25";
+        QTest::newRow("redo takes back an undo") << QStringList{"type:25", "undo", "redo"} << "25";
+        QTest::newRow("the program's text forgets the step") << QStringList{"type:25", "set:7", "undo"} << "7";
+    }
+
+    void undoKeepsOneStep() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, expected);
+        ShowForm();
+        roots::ui::CoefficientBox* box = form->Edit1;
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        for (const QString& step : steps) {
+            const QString argument = step.section(u':', 1);
+            if (step.startsWith(u"type:")) {
+                QTest::keyClicks(box, argument);
+            } else if (step.startsWith(u"paste:")) {
+                QGuiApplication::clipboard()->setText(argument);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else if (step.startsWith(u"set:")) {
+                box->setText(argument);
+            } else if (step == u"undo") {
+                QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            } else if (step == u"redo") {
+                QTest::keySequence(box, QKeySequence::Redo);  // Ctrl+Shift+Z or Ctrl+Y
+            } else if (step == u"end" || step == u"home" || step == u"backspace") {
+                QTest::keyClick(box, step == u"end" ? Qt::Key_End : step == u"home" ? Qt::Key_Home : Qt::Key_Backspace);
+            } else {
+                QFAIL(qPrintable(step));
+            }
+        }
+        QCOMPARE(box->text(), expected);
+    }
+
+    // The context menu's Undo is the same step, and offered only when there is one.
+    void contextMenuUndoesTheStep() {
+        ShowForm();
+        roots::ui::CoefficientBox* box = form->Edit2;
+        box->setFocus(Qt::TabFocusReason);
+        box->end(false);
+        const auto undoInMenu = [box]() -> QAction* {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, box->rect().center(), box->mapToGlobal(box->rect().center()));
+            QApplication::sendEvent(box, &event);
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return nullptr;
+            QAction* first = menu->actions().value(0);
+            return first != nullptr && first->text().endsWith(u"Ctrl+Z") ? first : nullptr;
+        };
+        QAction* undo = undoInMenu();
+        QVERIFY(undo != nullptr);
+        QVERIFY(!undo->isEnabled());
+        QApplication::activePopupWidget()->close();
+
+        QTest::keyClicks(box, QStringLiteral("-4"));
+        undo = undoInMenu();
+        QVERIFY(undo != nullptr);
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(box->text(), u"10");
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+
+    // A long paste typed over, again and again, keeps memory where it was
+    // after the first: the undo history does not grow with the texts.
+    void longPastesTypedOverKeepMemoryFlat() {
+        ShowForm();
+        roots::ui::CoefficientBox* box = form->Edit1;
+        box->setFocus(Qt::TabFocusReason);
+        QGuiApplication::clipboard()->setText(QString(1'000'000, u'7'));
+        const auto cycle = [box] {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_3);
+            QCoreApplication::processEvents();
+        };
+        cycle();
+        const long first = ResidentKilobytes();
+        QList<long> curve{first};
+        for (int i = 0; i < 10; ++i) {
+            cycle();
+            curve << ResidentKilobytes();
+        }
+        QCOMPARE(box->text(), u"3");
+        QStringList shown;
+        for (const long kilobytes : curve) shown << QString::number(kilobytes / 1024);
+        // Each cycle would hold some 30 MB more if the history grew.
+        QVERIFY2(curve.last() - first < first / 10, qPrintable(QStringLiteral("MB after each cycle: ") + shown.join(u' ')));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->text().size(), 1'000'000);  // the one step still there
     }
 
     void theLayoutBindsBothButtons() {
