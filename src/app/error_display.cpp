@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -153,6 +154,21 @@ ErrorBox::ErrorBox(const QString& title, const QString& text, QWidget* parent)
         label->hide();
     }
     if (grid != nullptr) grid->addWidget(view_, row, column, rowSpan, columnSpan);
+    view_->installEventFilter(this);
+}
+
+bool ErrorBox::eventFilter(QObject* watched, QEvent* event) {
+    // Enter and Space answer the box wherever its focus is: the text takes
+    // the focus by a click, and would keep Space to itself.
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool answers = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (answers && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->click();
+            return true;
+        }
+    }
+    return QMessageBox::eventFilter(watched, event);
 }
 
 void ErrorBox::showEvent(QShowEvent* event) {

@@ -374,6 +374,40 @@ private slots:
         QCOMPARE(copied, message);
     }
 
+    // Enter and Space answer the box also once a click has put the focus
+    // into its text.
+    void errorBoxAnsweredFromItsText_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void errorBoxAnsweredFromItsText() {
+        REQUIRE_ACTIVATION();
+        QFETCH(int, key);
+        SetTexts(QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("1"));
+        roots::test::ErrorBoxSeen seen;
+        bool textHadTheFocus = false;
+        bool answered = false;
+        const auto watcher = roots::test::AnswerErrorBox(seen, [&] {
+            auto* box = qobject_cast<roots::app::ErrorBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            QWidget* view = box->TextView()->viewport();
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, view->mapTo(box, view->rect().center()));
+            textHadTheFocus = box->focusWidget() == box->TextView();
+            QTest::keyClick(box->windowHandle(), static_cast<Qt::Key>(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            answered = !box->isVisible();
+        });
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QVERIFY(textHadTheFocus);
+        QVERIFY(answered);
+        QTRY_COMPARE(QApplication::activeWindow(), form.get());
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+    }
+
     // What Qt draws itself speaks Russian too: the boxes' context menu.
     void qtsOwnTextsAreRussian() {
         const std::unique_ptr<QMenu> menu(form->Edit1->createStandardContextMenu());
