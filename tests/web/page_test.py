@@ -299,6 +299,20 @@ class ErrorBox(PageCase):
                     self.assertEqual(self.error_box()["open"], True)
                     self.element("ErrorBoxOK").click()
 
+    def test_enter_and_space_answer_the_box_after_a_click_on_its_text(self):
+        for key in (Keys.ENTER, Keys.SPACE):
+            with self.subTest(key=key):
+                self.setUp()  # a fresh page, whatever the last key left
+                self.calculate("1", "x", "3")
+                ActionChains(self.driver).move_to_element(self.element("ErrorBoxText")).click().perform()
+                self.assertEqual(self.focused(), "ErrorBox")  # the focus left OK
+                self.keys(key)
+                self.assertFalse(self.error_box()["open"])
+                self.assertEqual(self.focused(), "Button1")
+                # The key went no further: Button1 did not calculate again.
+                self.keys(Keys.SHIFT)
+                self.assertFalse(self.error_box()["open"])
+
     def test_the_window_does_not_respond_while_the_box_is_open(self):
         self.calculate("0", "5", "3")
         # A real click on the finish button and on a box, and typing: nothing reaches the window.

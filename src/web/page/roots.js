@@ -372,11 +372,20 @@
   }
 
   byId('ErrorBoxOK').addEventListener('click', () => errorBox.close());
-  // OK is the box's only control: Tab stays on it.
+  // OK is the box's only control: Tab stays on it. Enter and Space answer
+  // the box wherever its focus is (a click on its text gives the focus to
+  // the dialog itself); on OK they are the button's own.
   errorBox.addEventListener('keydown', (event) => {
     if (event.key === 'Tab') {
       event.preventDefault();
       byId('ErrorBoxOK').focus();
+      return;
+    }
+    const answers = (event.key === 'Enter' || event.key === ' ') &&
+      !(event.shiftKey || event.ctrlKey || event.altKey || event.metaKey);
+    if (answers && event.target !== byId('ErrorBoxOK')) {
+      event.preventDefault();  // nor a click on the control the focus goes back to
+      errorBox.close();
     }
   });
   errorBox.addEventListener('close', () => {
