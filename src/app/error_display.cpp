@@ -155,6 +155,9 @@ ErrorBox::ErrorBox(const QString& title, const QString& text, QWidget* parent)
     }
     if (grid != nullptr) grid->addWidget(view_, row, column, rowSpan, columnSpan);
     view_->installEventFilter(this);
+    // Screen readers speak an alert's showing labels or its description when
+    // it opens, and the label is hidden: the description carries the text.
+    setAccessibleDescription(text);
 }
 
 bool ErrorBox::eventFilter(QObject* watched, QEvent* event) {

@@ -49,8 +49,9 @@ private:
 // given title, modal for the whole program, transient for (and centred on)
 // parent. Its text is shown whole in an ErrorTextView in place of the
 // message box's own label, which cannot break a word nor scroll; text()
-// still gives it, and screen readers read the box as an alert. Enter, Space
-// and Esc answer it, on the button and in the text alike.
+// still gives it, and screen readers read the box as an alert whose
+// description is the whole text, which they speak when it opens. Enter,
+// Space and Esc answer it, on the button and in the text alike.
 class ErrorBox : public QMessageBox {
     Q_OBJECT
 

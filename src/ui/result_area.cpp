@@ -3,7 +3,9 @@
 #include "form/result_area_layout.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QtGlobal>
 #include <QPoint>
 #include <QRect>
 #include <QFontMetrics>
@@ -13,6 +15,31 @@
 #include <algorithm>
 
 namespace roots::ui {
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Screen readers speak a label's new text only while it has the focus, and
+// the area never takes it. What they speak at once is a notification being
+// shown: this object is one, invisible until the first new caption, named
+// by the latest. It draws nothing; it exists only for screen readers.
+class ResultAnnouncement : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ResultAnnouncement(ResultArea* area) : QObject(area) {}
+
+    const QString& Text() const { return text_; }
+    bool Shown() const { return shown_; }
+
+    // Hidden if it was shown, renamed, shown again: each show is a new
+    // notification.
+    void Announce(const QString& text);
+
+private:
+    QString text_;
+    bool shown_ = false;
+};
+#endif
+
 namespace {
 
 // What a screen reader sees: static text, like a label, named by its lines
@@ -61,14 +88,64 @@ public:
         return {};
     }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Its one child is the announcement.
+    int childCount() const override { return Announcement() != nullptr ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && Announcement() != nullptr ? QAccessible::queryAccessibleInterface(Announcement()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == Announcement() && Announcement() != nullptr ? 0 : -1;
+    }
+#endif
+
 private:
-    QString Shown() const { return ResultArea::AccessibleText(static_cast<const ResultArea*>(object())->caption()); }
+    const ResultArea* Area() const { return static_cast<const ResultArea*>(object()); }
+    QString Shown() const { return ResultArea::AccessibleText(Area()->caption()); }
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    ResultAnnouncement* Announcement() const { return Area()->findChild<ResultAnnouncement*>(QString(), Qt::FindDirectChildrenOnly); }
+#endif
 };
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// The announcement as a screen reader sees it: a notification named by the
+// new text, over the area, showing once there has been one.
+class ResultAnnouncementAccessible : public QAccessibleObject {
+public:
+    explicit ResultAnnouncementAccessible(ResultAnnouncement* announcement) : QAccessibleObject(announcement) {}
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? Announcement()->Text() : QString();
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = !Announcement()->Shown();
+        return state;
+    }
+    QRect rect() const override {
+        QAccessibleInterface* area = parent();
+        return area != nullptr ? area->rect() : QRect();
+    }
+
+private:
+    const ResultAnnouncement* Announcement() const { return static_cast<const ResultAnnouncement*>(object()); }
+};
+#endif
 
 QAccessibleInterface* ResultAreaAccessibleFactory(const QString& className, QObject* object) {
     if (className == QLatin1String(ResultArea::staticMetaObject.className()) && object->isWidgetType()) {
         return new ResultAreaAccessible(static_cast<ResultArea*>(object));
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (className == QLatin1String(ResultAnnouncement::staticMetaObject.className())) {
+        return new ResultAnnouncementAccessible(static_cast<ResultAnnouncement*>(object));
+    }
+#endif
     return nullptr;
 }
 
@@ -84,7 +161,26 @@ ResultArea::ResultArea(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     static const bool factoryInstalled = (QAccessible::installFactory(ResultAreaAccessibleFactory), true);
     Q_UNUSED(factoryInstalled);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    announcement_ = new ResultAnnouncement(this);
+#endif
 }
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+void ResultAnnouncement::Announce(const QString& text) {
+    if (shown_) {
+        shown_ = false;
+        QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hidden);
+    }
+    text_ = text;
+    shown_ = true;
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+#endif
 
 QString ResultArea::AccessibleText(const QString& caption) {
     QString text = caption;
@@ -100,6 +196,13 @@ void ResultArea::setCaption(const QString& caption) {
     QAccessible::updateAccessibility(&renamed);
     QAccessibleTextUpdateEvent replaced(this, 0, before, AccessibleText(caption_));
     QAccessible::updateAccessibility(&replaced);
+    // Spoken without moving the focus.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent announced(this, AccessibleText(caption_));
+    QAccessible::updateAccessibility(&announced);
+#else
+    announcement_->Announce(AccessibleText(caption_));
+#endif
 }
 
 std::vector<ResultLine> ResultArea::ShownLines() const {
@@ -134,3 +237,7 @@ void ResultArea::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace roots::ui
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+#include "result_area.moc"
+#endif

@@ -4,8 +4,9 @@
 //
 // For screen readers it is static text whose name is its caption, lines
 // separated by "\n" ("Результат" while it is empty), with a text interface
-// holding the same lines; a new caption is announced as a name change and
-// as the text replaced.
+// holding the same lines. A new caption is sent as a name change and as the
+// text replaced, and announced without moving the focus: with Qt's
+// announcement where Qt has one (6.8), else as a notification shown.
 #pragma once
 
 #include "form/result_area_layout.h"
@@ -26,6 +27,8 @@ using form::ResultLine;
 using form::SplitAtTabStops;
 using form::TextMeasure;
 using form::TextRun;
+
+class ResultAnnouncement;
 
 // The layout's UTF-16 texts are Qt's: views, no copies.
 inline std::u16string_view Utf16View(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
@@ -62,6 +65,7 @@ protected:
 
 private:
     QString caption_;
+    ResultAnnouncement* announcement_ = nullptr;  // unused where Qt announces
 };
 
 }  // namespace roots::ui

@@ -3,7 +3,8 @@
 (run by with-accessibility-bus on an X display): the window a frame named by
 its caption, the boxes editable texts named a=, b=, c=, the buttons with
 Press, the result area's text read through its text interface and announced
-when it changes, and the error box an alert holding the box's text.
+when it changes (a notification shown), and the error box an alert whose
+description or a showing label is the box's text.
 
     screen_reader_test.py <roots>
 """
@@ -62,6 +63,15 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
+def spoken_of(event):
+    """What a screen reader speaks at once for event: a notification being
+    shown, its name; None for anything else."""
+    if event.type.startswith("object:state-changed") and event.detail1 \
+            and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+        return event.source.name
+    return None
+
+
 def run_loop_while(action, seconds):
     """Runs action inside the event loop, so that events arrive, for seconds."""
     loop = GLib.MainLoop()
@@ -91,13 +101,22 @@ def main():
         check(area.name == "Результат" and text_of(area) == "", "the result area before a calculation: named, empty")
 
         events = []
-        listener = lambda event: events.append((event.type, event.source))
-        pyatspi.Registry.registerEventListener(listener, "object:text-changed", "object:property-change:accessible-name")
+        listener = lambda event: events.append((event.type, event.source, spoken_of(event)))
+        pyatspi.Registry.registerEventListener(listener, "object:text-changed", "object:property-change:accessible-name",
+                                               "object:state-changed:showing")
         run_loop_while(lambda: press(buttons["Рассчитать"]), 1.5)
         check(text_of(area) == RESULT, f"the result area's text after Press: {text_of(area)!r}")
         check(area.name == RESULT, "its name is its text")
-        check(any(t.startswith("object:text-changed:insert") and s == area for t, s in events),
-              f"the new text is announced ({sorted(set(t for t, _ in events))})")
+        check(any(t.startswith("object:text-changed:insert") and s == area for t, s, _ in events),
+              f"the new text is sent as inserted ({sorted(set(t for t, _, _ in events))})")
+        # A screen reader speaks a label's change only while it has the focus;
+        # what it speaks at once is a notification being shown.
+        spoken = [said for _, _, said in events if said is not None]
+        check(spoken == [RESULT], f"the new text is announced once, as it is ({spoken})")
+        events.clear()
+        run_loop_while(lambda: press(buttons["Рассчитать"]), 1.0)
+        spoken = [said for _, _, said in events if said is not None]
+        check(spoken == [], f"the same result again announces nothing ({spoken})")
 
         # A text that is not a number, typed over AT-SPI: the error box.
         boxes[1].queryEditableText().setTextContents("abc")
@@ -107,8 +126,13 @@ def main():
         shown = "'abc' is not a valid floating point value."
         texts = [text_of(n) for n in descendants(alert) if "Text" in pyatspi.listInterfaces(n)]
         check(shown in texts, f"the error box is an alert holding its text ({texts})")
-        check(alert.description == shown or any(n.name == shown for n in descendants(alert)),
-              "the alert's text is the box's text")
+        # What a screen reader speaks of an alert when it opens: its showing
+        # labels, or its description. A hidden label is not read.
+        showing_labels = [n.name for n in descendants(alert) if n.getRole() == pyatspi.ROLE_LABEL
+                          and n.getState().contains(pyatspi.STATE_SHOWING)]
+        check(alert.description == shown or shown in showing_labels,
+              f"the alert's description or a showing label is the box's text "
+              f"({alert.description!r}, {showing_labels})")
         ok = next(n for n in descendants(alert) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
         check(ok.name == "OK", f"its one button, {ok.name!r}")
         run_loop_while(lambda: press(ok), 0.5)

@@ -1,12 +1,14 @@
 // The window as a screen reader sees it, through Qt's accessibility
 // interfaces: each box, button and the result area with its name and role,
 // the boxes named by their captions, and the result area's new text
-// announced after a calculation, not after a failed one.
+// announced after a calculation (spoken without the focus), not after an
+// unchanged or a failed one.
 #include "Unit1.h"
 #include "ui/handler_guard.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QStringList>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,9 +21,34 @@ namespace {
 struct Announcement {
     QObject* object;
     QAccessible::Event type;
+    QString spoken;  // what a screen reader speaks of it at once, if anything
 };
 std::vector<Announcement> announcements;
-void RecordAnnouncement(QAccessibleEvent* event) { announcements.push_back({event->object(), event->type()}); }
+void RecordAnnouncement(QAccessibleEvent* event) {
+    QString spoken;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement) spoken = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+#else
+    // A notification being shown is spoken with its name.
+    if (event->type() == QAccessible::ObjectShow && event->accessibleInterface() != nullptr &&
+        event->accessibleInterface()->role() == QAccessible::Notification) {
+        spoken = event->accessibleInterface()->text(QAccessible::Name);
+    }
+#endif
+    announcements.push_back({event->object(), event->type(), spoken});
+}
+
+// What is spoken of the result area without its focus, one entry per
+// announcement: a notification shown over it (as its child), or Qt's
+// announcement of it.
+QStringList SpokenOf(QObject* area) {
+    QStringList spoken;
+    for (const Announcement& a : announcements) {
+        const bool ofArea = a.object == area || (a.object != nullptr && a.object->parent() == area);
+        if (ofArea && !a.spoken.isNull()) spoken.append(a.spoken);
+    }
+    return spoken;
+}
 
 std::vector<std::string> shownErrors;
 void RecordError(std::string_view message) { shownErrors.emplace_back(message); }
@@ -149,9 +176,12 @@ private slots:
                      2, QAccessible::WordBoundary, &start, &end),
                  QStringLiteral("Дискриминант"));
 
+        QCOMPARE(SpokenOf(area), QStringList{QStringLiteral("Дискриминант равен 88\nx1= -0.3096\nx2= -9.69041575982343")});
+
         // The same result again changes nothing, so nothing is announced.
         Press(Control(QStringLiteral("Button1")));
         QCOMPARE(NameChangesOf(area), 1);
+        QCOMPARE(SpokenOf(area).size(), 1);
 
         form->Edit1->setText(QStringLiteral("1"));
         form->Edit2->setText(QStringLiteral("1"));
@@ -162,7 +192,37 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name),
                  QStringLiteral("Для данных начальных значений не возможно найти квадратные корни."));
         QCOMPARE(TextOf(area), QStringLiteral("Для данных начальных значений не возможно найти квадратные корни."));
+        QCOMPARE(SpokenOf(area).size(), 2);
+        QCOMPARE(SpokenOf(area).back(), QStringLiteral("Для данных начальных значений не возможно найти квадратные корни."));
     }
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // The notification as a screen reader finds it walking the tree: the
+    // area's one child, hidden until there is something to say, then named by
+    // the latest text; hidden before each new one is shown.
+    void theNotificationIsTheAreasChild() {
+        QWidget* area = Control(QStringLiteral("Label4"));
+        QAccessibleInterface* areaInterface = QAccessible::queryAccessibleInterface(area);
+        QCOMPARE(areaInterface->childCount(), 1);
+        QAccessibleInterface* notification = areaInterface->child(0);
+        QVERIFY(notification != nullptr && notification->isValid());
+        QCOMPARE(notification->role(), QAccessible::Notification);
+        QCOMPARE(notification->parent(), areaInterface);
+        QCOMPARE(areaInterface->indexOfChild(notification), 0);
+        QVERIFY(notification->state().invisible);
+
+        Press(Control(QStringLiteral("Button1")));
+        QVERIFY(!notification->state().invisible);
+        QCOMPARE(notification->text(QAccessible::Name), QStringLiteral("Дискриминант равен 88\nx1= -0.3096\nx2= -9.69041575982343"));
+        QCOMPARE(notification->rect(), areaInterface->rect());
+
+        form->Edit3->setText(QStringLiteral("25"));
+        Press(Control(QStringLiteral("Button1")));
+        QCOMPARE(ChangesOf(notification->object(), QAccessible::ObjectHide), 1);
+        QCOMPARE(ChangesOf(notification->object(), QAccessible::ObjectShow), 2);
+        QCOMPARE(notification->text(QAccessible::Name), QStringLiteral("Дискриминант равен 0\nx1= -5\nx2= -5"));
+    }
+#endif
 
     void aFailedCalculationAnnouncesNoResult() {
         QWidget* area = Control(QStringLiteral("Label4"));
@@ -174,6 +234,7 @@ private slots:
         QCOMPARE(NameChangesOf(area), 1);
         QCOMPARE(ChangesOf(area, QAccessible::TextUpdated), 1);
         QCOMPARE(QAccessible::queryAccessibleInterface(area)->text(QAccessible::Name), before);
+        QCOMPARE(SpokenOf(area).size(), 1);
     }
 };
 
