@@ -5,6 +5,7 @@
 #include "cli/output_buffer.h"
 #include "cli/parallel_batch.h"
 #include "cli/progress.h"
+#include "cli/tsv_result.h"
 
 #ifdef __linux__
 #include <sched.h>
@@ -24,8 +25,9 @@ BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& op
     out.Room(kBlockSize + kBlockSize / 4);
     std::string_view line;
     std::uint64_t lines = 0;
+    const BatchLineWriter write = LineWriterFor(options.format);
     while (reader.Next(line)) {
-        WriteBatchResult(out, line, options.separator);
+        write(out, line, options.separator);
         ++lines;
         if (out.Size() >= kBlockSize) {
             if (!WriteAll(outputFd, out.View())) return WriteError();
@@ -43,6 +45,10 @@ BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& op
 }
 
 }  // namespace
+
+BatchLineWriter LineWriterFor(BatchFormat format) {
+    return format == BatchFormat::kTsv ? WriteTsvResult : WriteBatchResult;
+}
 
 BatchOutcome RunBatch(int inputFd, int outputFd, const BatchOptions& options) {
     std::optional<ProgressMeter> progress;

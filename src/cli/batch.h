@@ -1,16 +1,26 @@
-// The batch mode: one calculation per input line, one JSON object per output
-// line (batch_result.h), in input order.
+// The batch mode: one calculation per input line, one output line per input
+// line, in input order: a JSON object (batch_result.h) or tab-separated
+// fields (tsv_result.h).
 #pragma once
 
 #include "cli/batch_io.h"
+#include "cli/output_buffer.h"
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace roots::cli {
 
+enum class BatchFormat { kJson, kTsv };
+
+// Writes the output line of one input line (without its line end) to out.
+using BatchLineWriter = void (*)(OutputBuffer& out, std::string_view line, char separator);
+BatchLineWriter LineWriterFor(BatchFormat format);
+
 struct BatchOptions {
     char separator = '.';
+    BatchFormat format = BatchFormat::kJson;
     // 1: the calling thread does everything. More: a reader, that many
     // calculating threads and the calling thread writing, in input order.
     unsigned jobs = 1;

@@ -17,7 +17,6 @@
 namespace roots::cli {
 namespace {
 
-constexpr char kFieldSeparator = '\t';
 
 // The longest JSON number WriteJsonNumber writes: "-2.2250738585072014e-308".
 constexpr std::size_t kMaxJsonNumberLength = 24;
@@ -198,20 +197,24 @@ void PutError(OutputBuffer& out, std::string_view kind, std::string_view message
 
 }  // namespace
 
+std::string FieldCountMessage(std::size_t fields) {
+    return "expected 3 tab-separated fields, found " + std::to_string(fields);
+}
+
+std::string_view DiscriminantText(const Outcome& outcome, char separator, char (&buffer)[kMaxDisplayTextLength]) {
+    return {buffer, LayOutDisplayText(DecomposeForDisplay(outcome.d), separator, buffer)};
+}
+
 void WriteBatchResult(OutputBuffer& out, std::string_view line, char separator) {
-    const std::size_t firstTab = line.find(kFieldSeparator);
-    const std::size_t secondTab =
-        firstTab == std::string_view::npos ? firstTab : line.find(kFieldSeparator, firstTab + 1);
-    if (secondTab == std::string_view::npos || line.find(kFieldSeparator, secondTab + 1) != std::string_view::npos) {
-        const std::size_t fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), kFieldSeparator)) + 1;
-        PutError(out, "usage", "expected 3 tab-separated fields, found " + std::to_string(fields));
+    std::string_view texts[3];
+    std::size_t fields = 0;
+    if (!SplitBatchLine(line, texts, fields)) {
+        PutError(out, "usage", FieldCountMessage(fields));
         out.Commit(Put(out.Room(2), "}\n"));
         return;
     }
     RootValues values;
-    const Outcome outcome = SolveQuadratic(values, line.substr(0, firstTab),
-                                           line.substr(firstTab + 1, secondTab - firstTab - 1),
-                                           line.substr(secondTab + 1), separator);
+    const Outcome outcome = SolveQuadratic(values, texts[0], texts[1], texts[2], separator);
     // Nothing is written before the calculation has ended. The values in the
     // JSON are those of a, b, c, x1, x2 it stored; d is shown as its text.
     const bool plainSeparator = IsVerbatimInJson({&separator, 1});
@@ -233,7 +236,7 @@ void WriteBatchResult(OutputBuffer& out, std::string_view line, char separator) 
                 PutJsonString(out, outcome.text);
             }
             char buffer[kMaxDisplayTextLength];
-            const std::string_view d(buffer, LayOutDisplayText(DecomposeForDisplay(outcome.d), separator, buffer));
+            const std::string_view d = DiscriminantText(outcome, separator, buffer);
             out.Commit(Put(out.Room(8), R"(,"d":)"));
             if (plainSeparator) {
                 char* p = out.Room(2 + d.size());

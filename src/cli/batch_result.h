@@ -14,11 +14,43 @@
 #pragma once
 
 #include "cli/output_buffer.h"
+#include "numtext/display_text.h"
+#include "solver/roots.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace roots::cli {
+
+// The three tab-separated coefficient texts of a batch line. False when the
+// line has another number of fields; fields then says how many.
+//
+//   "1\t10\t3" -> true, "1", "10", "3"      "1\t10" -> false, fields 2
+// (Inline: it runs for every line.)
+inline bool SplitBatchLine(std::string_view line, std::string_view (&texts)[3], std::size_t& fields) {
+    constexpr char kFieldSeparator = '\t';
+    const std::size_t firstTab = line.find(kFieldSeparator);
+    const std::size_t secondTab =
+        firstTab == std::string_view::npos ? firstTab : line.find(kFieldSeparator, firstTab + 1);
+    if (secondTab == std::string_view::npos || line.find(kFieldSeparator, secondTab + 1) != std::string_view::npos) {
+        fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), kFieldSeparator)) + 1;
+        return false;
+    }
+    texts[0] = line.substr(0, firstTab);
+    texts[1] = line.substr(firstTab + 1, secondTab - firstTab - 1);
+    texts[2] = line.substr(secondTab + 1);
+    fields = 3;
+    return true;
+}
+
+// The message of a line that does not have three fields.
+std::string FieldCountMessage(std::size_t fields);
+
+// The text of a no-roots outcome's discriminant, as the window would show it,
+// laid out in buffer.
+std::string_view DiscriminantText(const Outcome& outcome, char separator, char (&buffer)[kMaxDisplayTextLength]);
 
 // Writes the JSON object for one line (its line end already removed) and a
 // line feed to out. Every calculation starts afresh: values of one line never

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kSeparatorOption = "--separator";
 constexpr std::string_view kJobsOption = "--jobs";
+constexpr std::string_view kFormatOption = "--format";
 
 CommandLine UsageError(std::string message) {
     CommandLine line;
@@ -73,6 +74,17 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
                                   std::string(value) + "'");
             }
             line.jobs = jobs;
+        } else if (isOption(argument, kFormatOption)) {
+            std::string_view value;
+            if (!optionValue(argument, kFormatOption, value)) return UsageError("--format needs a value");
+            if (line.format) return UsageError("--format given twice");
+            if (value == "json") {
+                line.format = BatchFormat::kJson;
+            } else if (value == "tsv") {
+                line.format = BatchFormat::kTsv;
+            } else {
+                return UsageError("--format needs json or tsv, not '" + std::string(value) + "'");
+            }
         } else if (isOption(argument, kSeparatorOption)) {
             std::string_view value;
             if (!optionValue(argument, kSeparatorOption, value)) return UsageError("--separator needs a value");
@@ -100,8 +112,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     if (batch) {
         if (!line.texts.empty()) return UsageError("--batch takes its coefficient texts from standard input");
         line.mode = Mode::kBatch;
-    } else if (line.jobs || line.progress) {
-        return UsageError("--jobs, --progress and --no-progress go with --batch");
+    } else if (line.jobs || line.progress || line.format) {
+        return UsageError("--format, --jobs, --progress and --no-progress go with --batch");
     } else if (line.texts.size() != 3) {
         return UsageError("expected 3 coefficient texts, got " + std::to_string(line.texts.size()));
     }

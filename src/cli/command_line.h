@@ -1,7 +1,7 @@
 // The arguments of roots-cli.
 //
 //   roots-cli [--separator X] [--] A B C
-//   roots-cli [--separator X] [--jobs N] [--progress | --no-progress] --batch
+//   roots-cli [--separator X] [--format json|tsv] [--jobs N] [--progress | --no-progress] --batch
 //   roots-cli --help | --version
 //
 // Coefficient texts are taken exactly as given. Negative numbers must not
@@ -19,7 +19,10 @@
 //   --separator ab 1 2 3    -> usage error (not one byte)
 //   --separator E 1 2 3     -> usage error (the number syntax uses it)
 //   --jobs 4 --batch        -> batch on four threads
+//   --format tsv --batch    -> batch with tab-separated output
 #pragma once
+
+#include "cli/batch.h"
 
 #include <optional>
 #include <span>
@@ -35,6 +38,7 @@ struct CommandLine {
     Mode mode = Mode::kSolve;
     std::optional<char> separator;       // absent: the locale's
     std::optional<unsigned> jobs;        // kBatch; absent: every processor the process may use
+    std::optional<BatchFormat> format;   // kBatch; absent: JSON
     std::optional<bool> progress;        // kBatch; absent: when it can be shown
     std::vector<std::string_view> texts;  // kSolve: exactly three
     std::string usageError;              // not empty: the arguments are wrong

@@ -82,6 +82,7 @@ int Run(int argc, char** argv) {
         case roots::cli::Mode::kBatch: {
             roots::cli::BatchOptions options;
             options.separator = separator;
+            options.format = line.format.value_or(roots::cli::BatchFormat::kJson);
             options.jobs = line.jobs.value_or(roots::cli::AvailableProcessors());
             if (line.progress.value_or(roots::cli::ProgressWanted(STDIN_FILENO, STDERR_FILENO))) {
                 options.progressFd = STDERR_FILENO;

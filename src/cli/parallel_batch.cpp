@@ -32,12 +32,13 @@ std::size_t ChunkCount(unsigned jobs) { return std::min<std::size_t>(2 * std::si
 
 // The results of the lines of [begin, end), which holds whole lines; a last
 // line without a line feed counts when it is not empty.
-std::uint64_t AppendChunkResults(OutputBuffer& out, const char* begin, const char* end, char separator) {
+std::uint64_t AppendChunkResults(OutputBuffer& out, const char* begin, const char* end, BatchLineWriter write,
+                                 char separator) {
     std::uint64_t lines = 0;
     while (begin != end) {
         const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
         const char* lineEnd = lf != nullptr ? lf : end;
-        WriteBatchResult(out, WithoutLineEnd(begin, lineEnd), separator);
+        write(out, WithoutLineEnd(begin, lineEnd), separator);
         ++lines;
         begin = lf != nullptr ? lf + 1 : end;
     }
@@ -173,7 +174,8 @@ private:
             chunk->output.Clear();
             try {
                 chunk->lines = AppendChunkResults(chunk->output, chunk->input.data(),
-                                                  chunk->input.data() + chunk->input.size(), options_.separator);
+                                                  chunk->input.data() + chunk->input.size(),
+                                                  LineWriterFor(options_.format), options_.separator);
             } catch (const std::exception& error) {
                 // Only running out of memory gets here.
                 const std::lock_guard lock(mutex_);

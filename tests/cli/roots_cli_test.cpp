@@ -245,8 +245,13 @@ TEST(RootsCliUsage, WrongArgumentsExitTwoWithAShortUsage) {
         {{"--jobs=1025", "--batch"}, "--jobs needs a whole number from 1 to 1024, not '1025'"},
         {{"--jobs", "2x", "--batch"}, "--jobs needs a whole number from 1 to 1024, not '2x'"},
         {{"--batch", "--jobs"}, "--jobs needs a value"},
-        {{"--jobs", "2", "1", "2", "3"}, "--jobs, --progress and --no-progress go with --batch"},
+        {{"--jobs", "2", "1", "2", "3"}, "--format, --jobs, --progress and --no-progress go with --batch"},
         {{"--progress", "--no-progress", "--batch"}, "--progress or --no-progress given twice"},
+        {{"--format", "csv", "--batch"}, "--format needs json or tsv, not 'csv'"},
+        {{"--format=TSV", "--batch"}, "--format needs json or tsv, not 'TSV'"},
+        {{"--batch", "--format"}, "--format needs a value"},
+        {{"--format", "tsv", "--format", "tsv", "--batch"}, "--format given twice"},
+        {{"--format", "tsv", "1", "2", "3"}, "--format, --jobs, --progress and --no-progress go with --batch"},
         {{"--batch", "1"}, "--batch takes its coefficient texts from standard input"},
         {{"--batch", "--batch"}, "--batch given twice"},
         {{"--seperator", ",", "1", "2", "3"},
@@ -261,7 +266,8 @@ TEST(RootsCliUsage, WrongArgumentsExitTwoWithAShortUsage) {
     EXPECT_EQ(Cli({"1", "2"}).err,
               "roots-cli: expected 3 coefficient texts, got 2\n"
               "usage: roots-cli [--separator X] [--] A B C\n"
-              "       roots-cli [--separator X] [--jobs N] [--progress | --no-progress] --batch\n"
+              "       roots-cli [--separator X] [--format json|tsv] [--jobs N] [--progress | --no-progress]\n"
+              "                 --batch\n"
               "       roots-cli --help | --version\n"
               "Try 'roots-cli --help' for more information.\n");
 }
@@ -667,6 +673,27 @@ TEST(RootsCliBatchJobs, OutputInInputOrderAndTheSameForEveryNumberOfJobs) {
     // From a pipe, in small pieces, and with the default number of jobs.
     const ProcessResult piped = Cli({"--batch"}, WithInput(input));
     EXPECT_TRUE(piped.out == one.out) << "from a pipe: output differs";
+}
+
+TEST(RootsCliBatchJobs, TsvTheSameForEveryNumberOfJobs) {
+    const std::string input = AlternatingLines(60000) + "1\t10\t3";  // and a last line without its end
+    const TempFile file(input);
+    ProcessOptions fromFile;
+    fromFile.stdinPath = file.Path();
+    const ProcessResult one = Cli({"--batch", "--format", "tsv", "--jobs", "1"}, fromFile);
+    ASSERT_EQ(one.exitCode, 0);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), std::count(input.begin(), input.end(), '\n') + 1);
+    std::string expected;
+    for (int i = 0; i < 3 * static_cast<int>(kMixedLines.size()); ++i) {
+        expected += Batch(kMixedLines[static_cast<std::size_t>(i) % kMixedLines.size()] + "\n",
+                          {"--format", "tsv", "--jobs", "1"}).out;
+    }
+    EXPECT_EQ(one.out.substr(0, expected.size()), expected);
+    for (const std::string jobs : {"2", "3", "8", "32"}) {
+        const ProcessResult many = Cli({"--batch", "--format=tsv", "--jobs", jobs}, fromFile);
+        EXPECT_EQ(many.exitCode, 0) << jobs;
+        EXPECT_TRUE(many.out == one.out) << jobs << " jobs: output differs";
+    }
 }
 
 TEST(RootsCliBatchJobs, ClosedOutputPipeEndsTheBatchSilentlyBySigpipe) {
