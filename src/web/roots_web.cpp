@@ -9,6 +9,7 @@
 // buffer and passes their lengths. The answer's text is in UTF-16, the form of
 // the page's strings, so that the page makes its string from the code units
 // as they are; it stays valid until the next call.
+#include "form/result_area_layout.h"
 #include "solver/arithmetic_mode.h"
 #include "solver/errors.h"
 #include "solver/roots.h"
@@ -188,9 +189,68 @@ const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_vi
     return &answer;
 }
 
+// The result area's lines as the page draws them, read by the page from
+// memory: 32-bit words, for each shown line its text (offset and length in
+// code units into the layout's text), its runs between tabs (x, offset,
+// length, offsets into the line) and its underlined characters.
+//   [lineCount, then per line: textOffset, textLength, runCount, (x, offset, length) * runCount,
+//    underlinedCount, position * underlinedCount]
+std::vector<std::uint32_t> layoutWords;
+std::u16string layoutText;   // the lines' texts, one after another
+std::u16string captionText;  // the caption, written here by the page
+
 }  // namespace
 
+// The width of a text in the result area's font, as the browser measures it
+// (the page's measureText, on a canvas in the area's font), rounded to a pixel.
+EM_JS(int, roots_measure_text, (const char16_t* text, std::size_t length), {
+    const start = text >> 1;
+    return Module.measureText(String.fromCharCode.apply(null, HEAPU16.subarray(start, start + length)));
+});
+
 extern "C" {
+
+// Room for length UTF-16 code units of caption.
+EMSCRIPTEN_KEEPALIVE char16_t* roots_caption_buffer(std::size_t length) {
+    captionText.resize(length);
+    return captionText.data();
+}
+
+// Lays out the caption in the caption buffer for an area width x height,
+// lines lineHeight apart, tab stops every tabStop pixels: the shown lines
+// (whole or in part), the rest cut off. The words and the texts they point
+// into (roots_result_area_texts) stay good until the next call.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* roots_result_area_layout(int width, int height, int lineHeight, int tabStop) {
+    const roots::form::TextMeasure measure{
+        [](std::u16string_view text) { return roots_measure_text(text.data(), text.size()); }, tabStop > 0 ? tabStop : 1};
+    std::vector<roots::form::ResultLine> lines = roots::form::ResultAreaLayout(captionText, width, measure);
+    lines.resize(static_cast<std::size_t>(roots::form::VisibleLineCount(lines.size(), height, lineHeight)));
+    layoutWords.clear();
+    layoutText.clear();
+    layoutWords.push_back(static_cast<std::uint32_t>(lines.size()));
+    for (const roots::form::ResultLine& line : lines) {
+        layoutWords.push_back(static_cast<std::uint32_t>(layoutText.size()));
+        layoutWords.push_back(static_cast<std::uint32_t>(line.text.size()));
+        layoutText += line.text;
+        const std::vector<roots::form::TextRun> runs = roots::form::SplitAtTabStops(line.text, measure);
+        layoutWords.push_back(static_cast<std::uint32_t>(runs.size()));
+        std::size_t from = 0;
+        for (const roots::form::TextRun& run : runs) {
+            // Runs follow one another in the line, separated by tabs.
+            const std::size_t at = line.text.find(run.text, from);
+            layoutWords.push_back(static_cast<std::uint32_t>(run.x));
+            layoutWords.push_back(static_cast<std::uint32_t>(at));
+            layoutWords.push_back(static_cast<std::uint32_t>(run.text.size()));
+            from = at + run.text.size();
+        }
+        layoutWords.push_back(static_cast<std::uint32_t>(line.underlined.size()));
+        for (const std::size_t position : line.underlined) layoutWords.push_back(static_cast<std::uint32_t>(position));
+    }
+    return layoutWords.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char16_t* roots_result_area_texts() { return layoutText.data(); }
+
 
 // Room for at least bytes bytes of input. The buffer only grows: the pointer
 // stays good until a call asks for more room than it has.

@@ -5,6 +5,8 @@
 #include "ui/click_binding.h"
 #include "ui/handler_guard.h"
 
+#include "support/result_area_cases.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,6 +142,40 @@ private slots:
         for (std::size_t i = 1; i < starts.size(); ++i) QCOMPARE(starts[i] - starts[i - 1], 24);
         QVERIFY(starts.front() < 24);
         QVERIFY(LeftmostInk(image) <= 2);  // left aligned at the area's edge
+    }
+
+    // The shared layout cases in the window's own font: the lines the area
+    // draws, and ink in as many line heights as it has lines.
+    void sharedLayoutCasesInTheWindowFont() {
+        ShowForm();
+        int checked = 0;
+        for (const roots::testing::ResultAreaCase& entry : roots::testing::ReadResultAreaCases(ROOTS_RESULT_AREA_CASES)) {
+            if (entry.measure != "window") continue;
+            QCOMPARE(form->Label4->size(), QSize(entry.width, entry.height));
+            form->Label4->setCaption(QString::fromStdU16String(entry.text));
+            QStringList shown;
+            for (const roots::form::ResultLine& line : form->Label4->ShownLines()) {
+                shown << QString::fromStdU16String(line.text);
+            }
+            QStringList expected;
+            for (const std::u16string& line : entry.lines) expected << QString::fromStdU16String(line);
+            const QByteArray where = "result_area_cases.txt:" + QByteArray::number(entry.lineNumber) + ": shows \"" +
+                                     shown.join(u'|').toUtf8() + "\"";
+            QVERIFY2(shown == expected, where.constData());
+            // Ink in exactly the first expected.size() bands of one line height.
+            const QImage image = form->Label4->grab().toImage();
+            std::set<int> bands;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 128) bands.insert(y / 24);
+                }
+            }
+            std::set<int> lines;
+            for (int i = 0; i < static_cast<int>(expected.size()); ++i) lines.insert(i);
+            QVERIFY2(bands == lines, where.constData());
+            ++checked;
+        }
+        QVERIFY(checked > 0);
     }
 
     void drawingStaysInsideTheArea() {

@@ -8,6 +8,8 @@ import argparse
 import functools
 import http.server
 import os
+import pathlib
+import re
 import shutil
 import sys
 import tempfile
@@ -62,6 +64,33 @@ const width = probe.getBoundingClientRect().width;
 probe.remove();
 return width;
 """
+
+
+# The result area's layout cases that every edition of the window runs.
+CASES_FILE = pathlib.Path(__file__).resolve().parents[1] / "form" / "result_area_cases.txt"
+# The made-up font of the "fake" cases.
+FAKE_MEASURE = """
+return {
+  width: (text) => { let w = 0; for (let i = 0; i < text.length; ++i) w += text[i] === 'i' ? 4 : 10; return w; },
+  tabStop: 80, lineHeight: 24,
+};
+"""
+
+
+def unescape(field):
+    return re.sub(r"\\(.)", lambda m: {"r": "\r", "n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), field)
+
+
+def result_area_cases():
+    """(line number, measure, width, height, text, lines) for each case."""
+    cases = []
+    for number, line in enumerate(CASES_FILE.read_text(encoding="utf-8").split("\n"), 1):
+        if not line or line.startswith("#"):
+            continue
+        measure, width, height, text, lines = line.split("\t")
+        shown = [unescape(part) for part in lines.split("|")] if lines else []
+        cases.append((number, measure, int(width), int(height), unescape(text), shown))
+    return cases
 
 
 def paragraphs_of(text):
@@ -442,6 +471,47 @@ class Keyboard(PageCase):
         self.assertTrue(self.js("return document.getElementById('Window').hidden"))
 
 
+class FocusRules(PageCase):
+    def selection(self):
+        return self.js("const e = document.activeElement; return [e.selectionStart, e.selectionEnd]")
+
+    def test_captions_result_area_and_empty_face_take_no_focus(self):
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), "Edit2")
+        face = self.element("Form1")
+        for target in ("Label1", "Label2", "Label3", "Label4", "face"):
+            with self.subTest(target=target):
+                if target == "face":
+                    # Near the client area's top-left corner, where no control is.
+                    size = face.size
+                    ActionChains(self.driver).move_to_element_with_offset(
+                        face, 20 - size["width"] // 2, 20 - size["height"] // 2).click().perform()
+                else:
+                    self.element(target).click()
+                self.assertEqual(self.focused(), "Edit2")
+                self.assertEqual(self.selection(), [0, 2])
+        # Tab goes on from where the focus stayed.
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), "Edit3")
+
+    def test_auto_select_after_a_press_dragged_out_of_the_box(self):
+        ActionChains(self.driver).click_and_hold(self.element("Edit2")).move_by_offset(0, 150).release().perform()
+        self.assertEqual(self.focused(), "Edit2")
+        self.keys(Keys.TAB)
+        self.chord(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.focused(), "Edit2")
+        self.assertEqual(self.selection(), [0, 2])
+
+    def test_the_result_area_is_named(self):
+        self.assertEqual(self.element("Label4").accessible_name, "Результат")
+
+    def test_english_texts_are_marked_english(self):
+        self.assertEqual(self.js("return document.documentElement.lang"), "ru")
+        for control in ("ErrorBoxTitle", "ErrorBoxText", "ErrorBoxOK"):
+            with self.subTest(control=control):
+                self.assertEqual(self.js("return document.getElementById(arguments[0]).closest('[lang]').lang", control), "en")
+
+
 class Finish(PageCase):
     def test_finish_ends_and_start_again_is_a_fresh_run(self):
         self.calculate("1", "2", "1")
@@ -521,9 +591,27 @@ class ResultArea(PageCase):
         self.assertIn(AREA_WIDTH - 1, columns)  # drawn up to the edge
         self.assertFalse({c for c in columns if c >= AREA_WIDTH or c < 0}, "ink outside the area")
 
+    def test_shared_layout_cases(self):
+        """The cases every edition runs: the lines the area shows, each one
+        line height below the last, in the made-up font and in the page's."""
+        for number, measure, width, height, text, expected in result_area_cases():
+            with self.subTest(case=f"result_area_cases.txt:{number}"):
+                self.js("""
+                  const area = document.getElementById('Label4');
+                  area.style.width = arguments[0] + 'px';
+                  area.style.height = arguments[1] + 'px';
+                  rootsPage.setMeasure(arguments[2] ? (new Function(arguments[2]))() : null);
+                  rootsPage.setResultCaption('');""", width, height, FAKE_MEASURE if measure == "fake" else None)
+                lines = self.show(text)
+                # A line's text is its runs': the tabs between them are gaps.
+                self.assertEqual([line["text"] for line in lines], [line.replace("\t", "") for line in expected])
+                self.assertEqual([line["top"] for line in lines], [i * LINE_HEIGHT for i in range(len(expected))])
+        self.js("rootsPage.setMeasure(null)")
+
     def test_nothing_is_drawn_below_the_area(self):
         lines = self.show("\r".join("WWW" for _ in range(8)))
-        self.assertEqual([line["top"] for line in lines], [i * LINE_HEIGHT for i in range(8)])
+        # Five whole lines and the sixth, cut by the area's bottom edge.
+        self.assertEqual([line["top"] for line in lines], [i * LINE_HEIGHT for i in range(6)])
         columns, rows = self.ink_columns_and_rows()
         # Five whole lines, the top 17 pixels of the sixth, nothing further down.
         self.assertTrue(any(5 * LINE_HEIGHT < r < AREA_HEIGHT for r in rows), "the sixth line's top is missing")

@@ -1,12 +1,12 @@
 // The window as a web page: the calculate and finish buttons, the keyboard
 // rules of the boxes and buttons, the drawing of the result area, the error
-// box and the decimal separator. The calculation runs in the module
-// (roots-module.js, the core in WebAssembly).
+// box and the decimal separator. The calculation and the result area's
+// layout run in the module (roots-module.js, the core and the window's
+// description in WebAssembly); the page measures the texts for it.
 'use strict';
 
 (function () {
   const kApplicationTitle = 'roots';
-  const kLineHeight = 24;  // pixels between the result area's lines
 
   // ---- The decimal separator: the decimal sign of the browser's language
   // when it is one byte of UTF-8, "." otherwise.
@@ -113,148 +113,78 @@
     return createRootsModule().then((module) => new Calculator(module));
   }
 
-  // ---- The result area's layout: lines at CR, LF or CR LF, words wrapped at
-  // spaces, a word wider than the area alone on its line (the area cuts it),
-  // tabs to stops every eight average character widths, "&x" an underlined x.
-  // With every character 10 pixels wide and a width of 40:
-  //   "ab cd"      -> "ab", "cd"
-  //   "abcdef gh"  -> "abcdef", "gh"
-  //   "x1= 1\rx2= 2" (width 80) -> "x1= 1", "x2= 2"
+  // ---- The result area: the module lays out its caption (lines at CR, LF or
+  // CR LF, words wrapped at spaces, a word wider than the area alone on its
+  // line, tabs to stops every eight average character widths, "&x" an
+  // underlined x, the lines below the area cut off), measuring each text with
+  // the page's measure in the area's own font; the page places the lines.
 
-  function paragraphsOf(text) {
-    const paragraphs = [];
-    let start = 0;
-    for (let i = 0; i < text.length; ++i) {
-      const ch = text[i];
-      if (ch !== '\r' && ch !== '\n') continue;
-      paragraphs.push(text.slice(start, i));
-      if (ch === '\r' && text[i + 1] === '\n') ++i;
-      start = i + 1;
-    }
-    if (start < text.length) paragraphs.push(text.slice(start));
-    return paragraphs;
-  }
-
-  // { text, underlined: [positions] } with "&x" -> underlined x, "&&" -> "&".
-  function applyPrefixRule(paragraph) {
-    let text = '';
-    const underlined = [];
-    for (let i = 0; i < paragraph.length; ++i) {
-      if (paragraph[i] !== '&') {
-        text += paragraph[i];
-        continue;
-      }
-      if (++i === paragraph.length) break;
-      if (paragraph[i] !== '&') underlined.push(text.length);
-      text += paragraph[i];
-    }
-    return { text, underlined };
-  }
-
-  function nextTabStop(x, measure) {
-    return Math.floor(x / measure.tabStop) * measure.tabStop + measure.tabStop;
-  }
-
-  // The stretches of a line between tabs, each with the x it starts at.
-  function splitAtTabStops(line, measure) {
-    const runs = [];
-    let x = 0;
-    let start = 0;
-    for (;;) {
-      const tab = line.indexOf('\t', start);
-      const piece = line.slice(start, tab < 0 ? line.length : tab);
-      if (piece !== '') runs.push({ x, start, text: piece });
-      if (tab < 0) return runs;
-      x = nextTabStop(x + measure.width(piece), measure);
-      start = tab + 1;
-    }
-  }
-
-  function lineWidth(line, measure) {
-    const runs = splitAtTabStops(line, measure);
-    if (runs.length === 0) return 0;
-    const last = runs[runs.length - 1];
-    // A line that ends in a tab ends at that tab's stop.
-    if (line.endsWith('\t')) return nextTabStop(last.x + measure.width(last.text), measure);
-    return last.x + measure.width(last.text);
-  }
-
-  function skipSpaces(text, i) {
-    while (i < text.length && text[i] === ' ') ++i;
-    return i;
-  }
-
-  function skipWord(text, i) {
-    while (i < text.length && text[i] !== ' ') ++i;
-    return i;
-  }
-
-  function slice(paragraph, start, end) {
-    return {
-      text: paragraph.text.slice(start, end),
-      underlined: paragraph.underlined.filter((p) => p >= start && p < end).map((p) => p - start),
-    };
-  }
-
-  // Greedy filling: a line takes words while it fits; the spaces where it
-  // breaks are dropped. Spaces before the first word stay.
-  function wrapParagraph(paragraph, width, measure, lines) {
-    const text = paragraph.text;
-    let lineStart = 0;
-    let lineEnd = skipWord(text, skipSpaces(text, 0));
-    for (;;) {
-      const wordStart = skipSpaces(text, lineEnd);
-      if (wordStart === text.length) break;
-      const wordEnd = skipWord(text, wordStart);
-      if (lineWidth(text.slice(lineStart, wordEnd), measure) > width) {
-        lines.push(slice(paragraph, lineStart, lineEnd));
-        lineStart = wordStart;
-      }
-      lineEnd = wordEnd;
-    }
-    lines.push(slice(paragraph, lineStart, lineEnd));
-  }
-
-  function resultAreaLayout(text, width, measure) {
-    const lines = [];
-    for (const paragraph of paragraphsOf(text)) wrapParagraph(applyPrefixRule(paragraph), width, measure, lines);
-    return lines;
-  }
-
-  // Widths as the browser draws the text in the area: measured on a hidden
-  // probe inside it, so font, stretch and kerning are those of the lines.
+  // Widths as the browser draws the text in the area: a canvas in the area's
+  // computed font, rounded to whole pixels as the window's measure is.
+  let measureOverride = null;  // the tests' made-up font, if they set one
   function measureFor(element) {
-    const probe = document.createElement('span');
-    probe.className = 'run';
-    probe.style.visibility = 'hidden';
-    element.append(probe);
-    const width = (text) => {
-      probe.textContent = text;
-      return probe.getBoundingClientRect().width;
-    };
-    const tabStop = 8 * width('x');
-    return { width, tabStop, done: () => probe.remove() };
+    if (measureOverride) return measureOverride;
+    const style = getComputedStyle(element);
+    const context = document.createElement('canvas').getContext('2d');
+    // The canvas takes the stretch as a keyword only, apart from the font.
+    context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const stretches = { '50%': 'ultra-condensed', '62.5%': 'extra-condensed', '75%': 'condensed',
+      '87.5%': 'semi-condensed', '100%': 'normal', '112.5%': 'semi-expanded', '125%': 'expanded',
+      '150%': 'extra-expanded', '200%': 'ultra-expanded' };
+    if ('fontStretch' in context) context.fontStretch = stretches[style.fontStretch] || 'normal';
+    const width = (text) => Math.round(context.measureText(text).width);
+    return { width, tabStop: 8 * width('x'), lineHeight: parseFloat(style.lineHeight) };
+  }
+
+  // The module's layout of text for the element: [{ top, runs: [{ x, text }], underlined }]
+  // with underlined the runs' character positions, per run.
+  function layoutIn(module, element, text) {
+    const measure = measureFor(element);
+    module.measureText = measure.width;
+    const buffer = module._roots_caption_buffer(text.length) >>> 1;
+    const units = module.HEAPU16;
+    for (let i = 0; i < text.length; ++i) units[buffer + i] = text.charCodeAt(i);
+    const words = module.HEAPU32;
+    let at = module._roots_result_area_layout(element.clientWidth, element.clientHeight, measure.lineHeight,
+      measure.tabStop) >>> 2;
+    const texts = module._roots_result_area_texts() >>> 1;
+    const textOf = (start, length) => String.fromCharCode.apply(null, module.HEAPU16.subarray(texts + start, texts + start + length));
+    const lines = [];
+    const count = words[at++];
+    for (let index = 0; index < count; ++index) {
+      const lineStart = words[at++];
+      at++;  // the line's length: the runs hold all of its text but the tabs
+      const runs = [];
+      for (let r = words[at++]; r > 0; --r) {
+        const x = words[at++];
+        const start = words[at++];
+        const length = words[at++];
+        runs.push({ x, start, text: textOf(lineStart + start, length) });
+      }
+      const underlined = [];
+      for (let u = words[at++]; u > 0; --u) underlined.push(words[at++]);
+      lines.push({ top: index * measure.lineHeight, runs, underlined });
+    }
+    return lines;
   }
 
   class ResultArea {
     constructor(element) {
       this.element = element;
       this.caption = '';
+      this.module = null;
     }
 
     // Assigning the text it already shows changes nothing.
     setCaption(text) {
       if (text === this.caption) return;
       this.caption = text;
-      const measure = measureFor(this.element);
-      const lines = resultAreaLayout(text, this.element.clientWidth, measure);
-      const runs = lines.map((line) => splitAtTabStops(line.text, measure));
-      measure.done();
-      const drawn = lines.map((line, index) => {
+      const lines = text === '' ? [] : layoutIn(this.module, this.element, text);
+      const drawn = lines.map((line) => {
         const div = document.createElement('div');
         div.className = 'line';
-        div.style.top = `${index * kLineHeight}px`;
-        for (const run of runs[index]) {
+        div.style.top = `${line.top}px`;
+        for (const run of line.runs) {
           const span = document.createElement('span');
           span.className = 'run';
           span.style.left = `${run.x}px`;
@@ -283,9 +213,12 @@
   const byId = (id) => document.getElementById(id);
   const windowElement = byId('Window');
   const ended = byId('Ended');
-  const boxes = [byId('Edit1'), byId('Edit2'), byId('Edit3')];
-  const Button1 = byId('Button1');
-  const Button2 = byId('Button2');
+  const client = byId('Form1');
+  const boxes = [...client.querySelectorAll('input')];
+  const buttons = [...client.querySelectorAll('button')];
+  // The controls that Tab visits, in the order of the window's description.
+  const tabOrder = [...client.querySelectorAll('[data-tab-order]')]
+    .sort((a, b) => Number(a.dataset.tabOrder) - Number(b.dataset.tabOrder));
   const errorBox = byId('ErrorBox');
   const resultArea = new ResultArea(byId('Label4'));
   const initialTexts = boxes.map((box) => box.value);
@@ -303,19 +236,27 @@
   });
 
   // AutoSelect: a box that gets the focus by any means but a mouse click has
-  // its whole text selected.
+  // its whole text selected. The click's focus comes within its press, so the
+  // mark lasts only until that focus: a press that ends outside the box (a
+  // drag) leaves nothing behind for the next focus by keyboard.
   for (const box of boxes) {
     let clicked = false;
     box.addEventListener('mousedown', () => { clicked = document.activeElement !== box; });
-    box.addEventListener('mouseup', () => { clicked = false; });
     box.addEventListener('focus', () => {
       if (!clicked) box.select();
+      clicked = false;
     });
+    box.addEventListener('blur', () => { clicked = false; });
   }
 
-  // Tab goes round Edit1, Edit2, Edit3, Button1, Button2 and back to Edit1,
-  // never out of the window.
-  const tabOrder = [...boxes, Button1, Button2];
+  // Only the boxes and the buttons take the focus: a press on a caption, on
+  // the result area or on the empty face leaves it where it was.
+  client.addEventListener('mousedown', (event) => {
+    if (!tabOrder.some((control) => control.contains(event.target))) event.preventDefault();
+  });
+
+  // Tab goes round the tab order (Edit1, Edit2, Edit3, Button1, Button2 and
+  // back to Edit1), never out of the window.
   windowElement.addEventListener('keydown', (event) => {
     if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
     const at = tabOrder.indexOf(document.activeElement);
@@ -327,7 +268,7 @@
 
   // A button clicks on its own for Enter and Space; Enter with Shift, Ctrl
   // or Alt clicks nothing.
-  for (const button of [Button1, Button2]) {
+  for (const button of buttons) {
     button.addEventListener('keydown', (event) => {
       if (event.key === 'Enter' && (event.shiftKey || event.ctrlKey || event.altKey || event.metaKey)) {
         event.preventDefault();
@@ -352,6 +293,7 @@
   }
 
   function solveAndShow(ready, texts, usedSeparator) {
+    resultArea.module = ready.module;
     const outcome = ready.solve(texts[0], texts[1], texts[2], usedSeparator);
     if (outcome.status === 'error') {
       showError(ready.errorDisplayText(outcome.text));
@@ -413,6 +355,7 @@
     loading.then((ready) => {
       if (calculator !== loading) return;  // started again meanwhile
       readyCalculator = ready;
+      resultArea.module = ready.module;
       markInteractive();
     }, (error) => {
       // A browser without WebAssembly, or a damaged module: say so in the box.
@@ -431,8 +374,9 @@
     start();
   });
 
-  Button1.addEventListener('click', proc007);
-  Button2.addEventListener('click', Button2Click);
+  // Each button runs the handler the window's description names for it.
+  const handlers = { proc007, Button2Click };
+  for (const button of buttons) button.addEventListener('click', handlers[button.dataset.onClick]);
 
   function markInteractive() {
     if (!windowElement.hidden) document.documentElement.dataset.ready = 'true';
@@ -448,6 +392,7 @@
     separator: () => separator,
     decimalSeparatorFor,
     setResultCaption: (text) => resultArea.setCaption(text),
-    resultAreaLayout,
+    // { width(text), tabStop, lineHeight } in place of the area's font; null: the font again.
+    setMeasure: (measure) => { measureOverride = measure; },
   };
 })();
