@@ -115,7 +115,11 @@ rig_exec() {
 rig_kill() {
   local pid=${rig_init[$1]:-}
   [ -n "$pid" ] || return 0
-  kill -KILL "$pid" 2>/dev/null
+  # The node's first process, not unshare: unshare then collects it, and with
+  # it the processor time of everything the node had finished.
+  local first
+  first=$(rig_first_process "$1")
+  kill -KILL "${first:-$pid}" 2>/dev/null
   wait "$pid" 2>/dev/null
   rig_init[$1]=
 }
