@@ -3,10 +3,12 @@
 // clicks with BM_CLICK, types with SendInput, reads texts back with
 // GetWindowTextW and finds the error box by its class.
 //
-//   window_driver ROOTS_EXE CASES_FILE [GROUP]
+//   window_driver ROOTS_EXE CASES_FILE [GROUP [LAYOUT_CASES_FILE]]
 //
 // GROUP runs one group of checks ("initial", "calculations", "keys",
-// "separator", "show", "closing", "failing", "titles"); without it, all run.
+// "separator", "show", "closing", "failing", "titles", "layout"; and
+// "layoutcases", the result area's shared layout cases in LAYOUT_CASES_FILE);
+// without it, all but "layoutcases" run.
 // The folder of ROOTS_EXE also holds ROOTS.EXE and calc.old.exe (copies, for
 // the titles) and veto_form.dll.
 // CASES_FILE holds the expected outcomes, made by the native roots-cli from
@@ -16,7 +18,9 @@
 // Exit status 0 when every check passed.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -652,6 +656,128 @@ void WholeLayout(const std::wstring& exe) {
     Check(ExitCode(program) == 0, "exit code");
 }
 
+// ---- the result area's shared layout cases ----
+
+// "\r" "\n" "\t" "\\" to their characters.
+std::wstring Unescaped(const std::wstring& field) {
+    std::wstring text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != L'\\' || i + 1 == field.size()) {
+            text += field[i];
+            continue;
+        }
+        const wchar_t next = field[++i];
+        text += next == L'r' ? L'\r' : next == L'n' ? L'\n' : next == L't' ? L'\t' : next;
+    }
+    return text;
+}
+
+// Label4 as the screen shows it: for each band of one line height from its
+// top, the right end of its ink (-1: none).
+std::vector<int> InkEnds(const Program& program, int lineHeight) {
+    RECT area{};
+    GetClientRect(program.Label4, &area);
+    POINT origin{0, 0};
+    ClientToScreen(program.Label4, &origin);
+    const int width = area.right, height = area.bottom;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    std::vector<int> ends((height + lineHeight - 1) / lineHeight, -1);
+    const auto* pixels = static_cast<const unsigned char*>(bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* pixel = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+            if ((pixel[0] + pixel[1] + pixel[2]) / 3 < 100 && x > ends[y / lineHeight]) ends[y / lineHeight] = x;
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ends;
+}
+
+// The shared cases in the window's font: Label4 shows ink in as many line
+// heights as the case has lines, each about as wide as its line's text (or up
+// to the area's edge, where a word is cut).
+void LayoutCases(const std::wstring& exe, const std::wstring& casesPath) {
+    Program program;
+    if (!Start(program, exe)) return;
+    FILE* file = _wfopen(casesPath.c_str(), L"rb");
+    if (file == nullptr) {
+        Fail("cannot read " + Narrow(casesPath));
+        return;
+    }
+    std::string content;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
+    std::fclose(file);
+
+    const int lineHeight = DigitHeight();
+    const HDC screen = GetDC(nullptr);
+    const int pixels = MulDivRounded(20, GetDeviceCaps(screen, LOGPIXELSY), 96);
+    const HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HGDIOBJ old = SelectObject(screen, font);
+    RECT area{};
+    GetClientRect(program.Label4, &area);
+    int checked = 0, number = 0;
+    for (std::size_t start = 0; start < content.size();) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        const std::wstring line = Widen(content.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        const std::vector<std::wstring> fields = SplitTabs(line);
+        if (line.empty() || line[0] == L'#' || fields.size() != 5 || fields[0] != L"window") continue;
+        currentTest = L"result_area_cases.txt:" + std::to_wstring(number);
+        std::vector<std::wstring> expected;
+        for (std::size_t from = 0; !fields[4].empty();) {
+            const std::size_t bar = fields[4].find(L'|', from);
+            expected.push_back(Unescaped(fields[4].substr(from, bar == std::wstring::npos ? std::wstring::npos : bar - from)));
+            if (bar == std::wstring::npos) break;
+            from = bar + 1;
+        }
+        const std::wstring text = Unescaped(fields[3]);
+        SendMessageW(program.Label4, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        RedrawWindow(program.Label4, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Settle(program);
+        Sleep(100);  // until the X server has the new pixels
+        const std::vector<int> ends = InkEnds(program, lineHeight);
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const std::string band = "line " + std::to_string(i + 1);
+            if (i >= expected.size()) {
+                Check(ends[i] < 0, band + ": ink where no line is expected");
+                continue;
+            }
+            SIZE extent{};
+            GetTextExtentPoint32W(screen, expected[i].c_str(), static_cast<int>(expected[i].size()), &extent);
+            const int expectedEnd = std::min(static_cast<int>(extent.cx), static_cast<int>(area.right)) - 1;
+            Check(ends[i] >= 0 && std::abs(ends[i] - expectedEnd) <= 3,
+                  band + " \"" + Narrow(expected[i]) + "\": ink ends at " + std::to_string(ends[i]) + ", its text at " +
+                      std::to_string(expectedEnd));
+        }
+        ++checked;
+    }
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    Check(checked > 0, "no window cases");
+    SendMessageW(program.Button2, BM_CLICK, 0, 0);
+    Check(ExitCode(program) == 0, "exit code");
+}
+
 // The title follows the executable's name, for the box and the taskbar entry.
 void ApplicationTitles(const std::wstring& directory) {
     const std::pair<const wchar_t*, const wchar_t*> names[] = {{L"ROOTS.EXE", L"Roots"}, {L"calc.old.exe", L"calc"}};
@@ -672,8 +798,8 @@ void ApplicationTitles(const std::wstring& directory) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: window_driver ROOTS_EXE CASES_FILE [GROUP]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: window_driver ROOTS_EXE CASES_FILE [GROUP [LAYOUT_CASES_FILE]]\n");
         return 2;
     }
     const std::wstring exe = argv[1];
@@ -695,10 +821,12 @@ int wmain(int argc, wchar_t** argv) {
         {L"failing", [&] { MainWindowFails(exe, directory + L"\\veto_form.dll"); }},
         {L"titles", [&] { ApplicationTitles(directory); }},
         {L"layout", [&] { WholeLayout(exe); }},
+        {L"layoutcases", [&] { LayoutCases(exe, argc == 5 ? argv[4] : L""); }},
     };
     int run = 0;
     for (const auto& [name, group] : tests) {
-        if (argc == 4 && std::wstring(argv[3]) != name) continue;
+        if (argc >= 4 && std::wstring(argv[3]) != name) continue;
+        if (argc < 4 && std::wstring(name) == L"layoutcases") continue;  // needs its file
         ++run;
         const int before = failures;
         currentTest = name;
