@@ -56,7 +56,9 @@ std::string Element(const Form& form, const Control& control) {
             // A caption, not a <label>: a click on it moves no focus.
             return "<div id=\"" + id + "\" class=\"caption\">" + Escaped(control.text) + "</div>";
         case ControlKind::kResultArea:
-            return "<div id=\"" + id + "\" class=\"result-area\" role=\"status\" aria-live=\"polite\" aria-label=\"" +
+            // Not a live region itself: its lines would be announced one by
+            // one, in no set order (the page's ResultAnnouncement is one).
+            return "<div id=\"" + id + "\" class=\"result-area\" role=\"group\" aria-label=\"" +
                    Escaped(form.resultAreaName) + "\"></div>";
         case ControlKind::kEdit: {
             std::string labelled;

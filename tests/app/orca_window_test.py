@@ -14,31 +14,12 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui", "screen_reader"))
-from spoken import Transcript  # noqa: E402
+from spoken import Checks, Transcript, key  # noqa: E402
 
 CAPTION = "Расчет корней квадратного уравнения"
 RESULT = "Дискриминант равен 88 x1= -0.3096 x2= -9.69041575982343"
 INVALID = "'{}' is not a valid floating point value."
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
-def key(name):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
-
-
-def press(said, name, answer):
-    """Presses a key and, as a user does, waits for what it makes Orca say
-    (one key at a time: Qt hands each key to the screen reader first and may
-    lose one that comes while it waits); returns what was said."""
-    said.mark()
-    key(name)
-    return said.wait_for(answer)
+check = Checks()
 
 
 def set_box(pid, name, text):
@@ -59,9 +40,7 @@ def error_box_says(said, message):
     check(opened[-3:] == ["alert roots.", message, "OK push button."],
           f"the error box opens as an alert with its text: {shown}")
     check(not any(u.startswith("notification") for u in opened), "no result is announced")
-    said.mark()
-    key("Return")
-    closed = said.wait_for("Рассчитать push button.")
+    closed = said.press("Return", "Рассчитать push button.")
     check(closed == ["return", f"{CAPTION} frame.", "Рассчитать push button."],
           f"after OK the focus is back on the button: {closed}")
 
@@ -76,28 +55,28 @@ def main():
 
         # Round the tab order, each control by its name and role, and back.
         for name in ("b= text.", "c= text.", "Рассчитать push button.", "Завершить push button.", "a= text."):
-            heard = press(said, "Tab", lambda u: u.endswith((" text.", " push button.")))
+            heard = said.press("Tab", lambda u: u.endswith((" text.", " push button.")))
             check(heard[-1] == name, f"Tab: {heard[-1]}")
         for name in ("Завершить push button.", "Рассчитать push button."):
-            heard = press(said, "shift+Tab", lambda u: u.endswith((" text.", " push button.")))
+            heard = said.press("shift+Tab", lambda u: u.endswith((" text.", " push button.")))
             check(heard[-1] == name, f"Shift+Tab: {heard[-1]}")
 
-        heard = press(said, "space", lambda u: u.startswith(("notification", "alert")))
+        heard = said.press("space", lambda u: u.startswith(("notification", "alert")))
         check(heard == ["space", f"notification {RESULT}."], f"the result, at once: {heard}")
 
         # The same result again: nothing but the key, and the focus stays.
-        press(said, "space", "space")
+        said.press("space", "space")
         check(said.quiet_for(0.5) == [], "an unchanged result is not announced")
-        heard = press(said, "Tab", "Завершить push button.")
+        heard = said.press("Tab", "Завершить push button.")
         check(heard == ["tab", "Завершить push button."], f"nothing more before the next control: {heard}")
 
         # A text that is not a number: the error box and its text.
         for name in ("Рассчитать push button.", "c= text.", "b= text."):
-            press(said, "shift+Tab", name)
+            said.press("shift+Tab", name)
         for letter in "abc":
-            press(said, letter, letter)
-        press(said, "Tab", "c= text.")
-        press(said, "Tab", "Рассчитать push button.")
+            said.press(letter, letter)
+        said.press("Tab", "c= text.")
+        said.press("Tab", "Рассчитать push button.")
         said.mark()
         key("space")
         error_box_says(said, INVALID.format("abc"))
@@ -109,7 +88,7 @@ def main():
         key("space")
         error_box_says(said, INVALID.format(long_text))
 
-        press(said, "Tab", "Завершить push button.")
+        said.press("Tab", "Завершить push button.")
         key("space")
         code = program.wait(timeout=10)
         check(code == 0, f"Завершить ends the program with {code}")
@@ -119,7 +98,7 @@ def main():
         if program.poll() is None:
             program.kill()
             program.wait()
-    sys.exit(1 if failures else 0)
+    check.exit()
 
 
 if __name__ == "__main__":

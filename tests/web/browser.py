@@ -11,13 +11,15 @@ CHROMIUM = os.environ.get("ROOTS_CHROMIUM", "/usr/bin/chromium")
 CHROMEDRIVER = os.environ.get("ROOTS_CHROMEDRIVER", "/usr/bin/chromedriver")
 
 
-def start_browser(language="en-US", width=800, height=600):
-    """A fresh headless chromium whose navigator.language is language; the
-    browser takes it from --accept-lang (--lang does not set it)."""
+def start_browser(language="en-US", width=800, height=600, headless=True, arguments=()):
+    """A fresh chromium, headless unless asked otherwise, whose
+    navigator.language is language; the browser takes it from --accept-lang
+    (--lang does not set it). arguments: more command-line switches."""
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for argument in (
-        "--headless=new",
+        *(["--headless=new"] if headless else []),
+        *arguments,
         "--no-sandbox",
         "--disable-gpu",
         "--disable-dev-shm-usage",

@@ -230,7 +230,10 @@ class InitialState(PageCase):
         self.assertEqual(self.element("Button1").text, "Рассчитать")
         self.assertEqual(self.element("Button2").text, "Завершить")
         self.assertEqual(self.js("return document.getElementById('Label4').textContent"), "")
-        self.assertEqual(self.element("Label4").get_attribute("aria-live"), "polite")
+        # The area's lines are not a live region; the announcement is, empty.
+        self.assertIsNone(self.element("Label4").get_attribute("aria-live"))
+        self.assertEqual(self.element("ResultAnnouncement").get_attribute("aria-live"), "polite")
+        self.assertEqual(self.js("return document.getElementById('ResultAnnouncement').textContent"), "")
         self.assertEqual(self.focused(), "Edit1")
         self.assertEqual(self.js("const e = document.activeElement; return [e.selectionStart, e.selectionEnd]"), [0, 1])
 
@@ -504,6 +507,23 @@ class FocusRules(PageCase):
 
     def test_the_result_area_is_named(self):
         self.assertEqual(self.element("Label4").accessible_name, "Результат")
+
+    def test_a_new_result_is_announced_whole_and_an_error_leaves_nothing_to_announce(self):
+        announced = "return document.getElementById('ResultAnnouncement').textContent"
+        self.calculate("1", "10", "3")
+        self.assertEqual(paragraphs_of(self.js(announced)), ["Дискриминант равен 88", "x1= -0.3096", "x2= -9.69041575982343"])
+        self.calculate("1", "1", "1")
+        self.assertEqual(self.js(announced), NO_ROOTS)
+        # Hidden from sight: nothing of it is drawn.
+        self.assertEqual(self.js("const r = document.getElementById('ResultAnnouncement').getBoundingClientRect();"
+                                 "return [r.width, r.height]"), [1, 1])
+        self.assertEqual(self.js("return getComputedStyle(document.getElementById('ResultAnnouncement')).clipPath"),
+                         "inset(50%)")
+        # A modal box makes the page inert; when it closes, a live region
+        # still holding a text would be read again.
+        self.calculate("1", "a", "1")
+        self.assertTrue(self.error_box()["open"])
+        self.assertEqual(self.js(announced), "")
 
     def test_english_texts_are_marked_english(self):
         self.assertEqual(self.js("return document.documentElement.lang"), "ru")

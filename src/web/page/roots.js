@@ -168,9 +168,12 @@
     return lines;
   }
 
+  // The area draws its lines itself; screen readers hear a new text through
+  // announcement, a live region holding it as one text.
   class ResultArea {
-    constructor(element) {
+    constructor(element, announcement) {
       this.element = element;
+      this.announcement = announcement;
       this.caption = '';
       this.module = null;
     }
@@ -179,6 +182,7 @@
     setCaption(text) {
       if (text === this.caption) return;
       this.caption = text;
+      this.announcement.textContent = text;
       const lines = text === '' ? [] : layoutIn(this.module, this.element, text);
       const drawn = lines.map((line) => {
         const div = document.createElement('div');
@@ -194,6 +198,12 @@
         return div;
       });
       this.element.replaceChildren(...drawn);
+    }
+
+    // Nothing left to announce: a live region that comes back into view (the
+    // page, when a modal box closes) is read again.
+    silence() {
+      this.announcement.textContent = '';
     }
   }
 
@@ -220,7 +230,7 @@
   const tabOrder = [...client.querySelectorAll('[data-tab-order]')]
     .sort((a, b) => Number(a.dataset.tabOrder) - Number(b.dataset.tabOrder));
   const errorBox = byId('ErrorBox');
-  const resultArea = new ResultArea(byId('Label4'));
+  const resultArea = new ResultArea(byId('Label4'), byId('ResultAnnouncement'));
   const initialTexts = boxes.map((box) => box.value);
 
   let separator = decimalSeparatorFor(navigator.language);
@@ -307,6 +317,7 @@
   // goes back to where it was.
   function showError(text) {
     focusBeforeError = document.activeElement;
+    resultArea.silence();
     byId('ErrorBoxTitle').textContent = kApplicationTitle;
     byId('ErrorBoxText').textContent = text;
     errorBox.showModal();

@@ -3,6 +3,7 @@ speech-dispatcher appends each text to (each one ended by 0x1E).
 
     said = Transcript()                 # $ROOTS_SPOKEN
     said.wait_for("a= text.")           # until an utterance is that one
+    said.press("Tab", "b= text.")       # a key, and what it makes Orca say
     said.mark()                         # later reads start after this
     ...
     said.since_mark()                   # ["tab", "b= text.", ...]
@@ -12,6 +13,8 @@ spaces at their ends removed ("tab " is "tab"; "x1\\nx2" is "x1 x2").
 """
 
 import os
+import subprocess
+import sys
 import time
 
 SEPARATOR = "\x1e"
@@ -19,6 +22,27 @@ SEPARATOR = "\x1e"
 
 def normal(text):
     return " ".join(text.split())
+
+
+class Checks:
+    """check(ok, what) prints ok/FAIL and what; check.exit() ends the test,
+    failed if any check did."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + what, flush=True)
+        if not ok:
+            self.failures.append(what)
+
+    def exit(self):
+        sys.exit(1 if self.failures else 0)
+
+
+def key(name):
+    """A key pressed and released on the X display, as from the keyboard."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
 class Transcript:
@@ -61,3 +85,12 @@ class Transcript:
         before = len(self.utterances())
         time.sleep(seconds)
         return self.utterances()[before:]
+
+    def press(self, name, answer, seconds=10.0):
+        """Presses a key and, as a user does, waits for what it makes the
+        reader say (one key at a time: Qt hands each key to the screen reader
+        first and may lose one that comes while it waits); returns what was
+        said since the key."""
+        self.mark()
+        key(name)
+        return self.wait_for(answer, seconds)
