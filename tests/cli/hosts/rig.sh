@@ -152,7 +152,10 @@ rig_times() {
 # sshd on a node: its own configuration and host key, login as root with the
 # rig's key only; the client side checks the host key against the rig's own
 # known_hosts and reads no other configuration.
+# rig_sshd_cpus[NAME]: the processors (taskset -c) that NAME's sshd, and so
+# everything run through it, may use; all when unset.
 rig_ssh=
+declare -A rig_sshd_cpus
 rig_sshd() {
   local name=$1 dir=$rig_work/rig/ssh
   if [ ! -e "$dir/id" ]; then
@@ -191,7 +194,9 @@ MaxStartups 100
 MaxSessions 100
 EOF
   fi
-  rig_exec "$name" /usr/sbin/sshd -D -e -f "$dir/$name.sshd_config" </dev/null >>"$rig_work/rig/$name.log" 2>&1 &
+  local pin=()
+  [ -z "${rig_sshd_cpus[$name]:-}" ] || pin=(taskset -c "${rig_sshd_cpus[$name]}")
+  rig_exec "$name" "${pin[@]}" /usr/sbin/sshd -D -e -f "$dir/$name.sshd_config" </dev/null >>"$rig_work/rig/$name.log" 2>&1 &
   local tries=0
   until ip netns exec "$rig_id-$name" ss -Hltn "sport = :22" | grep -q .; do
     tries=$((tries + 1))
