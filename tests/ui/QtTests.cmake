@@ -8,6 +8,39 @@ find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 set(ROOTS_XVFB_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/xvfb)
 set(ROOTS_XVFB_STATE ${PROJECT_BINARY_DIR}/xvfb)
 
+# In a cross build every program of the target runs under the emulator.
+# CMake puts it only in front of a test command that names a target, so
+# ROOTS_TARGET_RUN goes before each $<TARGET_FILE:...> that a test hands to a
+# script; the scripts that run the window program by its path get
+# roots_target_program's stand-in. Emulated, the GUI tests take longer.
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(ROOTS_TARGET_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(ROOTS_GUI_TEST_TIMEOUT 600)
+else()
+  set(ROOTS_TARGET_RUN)
+  set(ROOTS_GUI_TEST_TIMEOUT 120)
+endif()
+
+# roots_target_program(<variable> <target>): the path a script runs <target>
+# by: its file, or in a cross build a script of the same name in
+# emulated/ that runs it under the emulator (tests/ui/emulated-program.in).
+function(roots_target_program variable target)
+  if(NOT ROOTS_TARGET_RUN)
+    set(${variable} $<TARGET_FILE:${target}> PARENT_SCOPE)
+    return()
+  endif()
+  set(NAME ${target})
+  set(PROGRAM $<TARGET_FILE:${target}>)
+  set(TIMEOUT ${ROOTS_EMULATOR_TIMEOUT})
+  set(QEMU ${ROOTS_QEMU})
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/emulated-program.in
+    ${PROJECT_BINARY_DIR}/emulated/${target}.in @ONLY)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/emulated/$<TARGET_FILE_NAME:${target}>
+    INPUT ${PROJECT_BINARY_DIR}/emulated/${target}.in
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(${variable} ${PROJECT_BINARY_DIR}/emulated/$<TARGET_FILE_NAME:${target}> PARENT_SCOPE)
+endfunction()
+
 get_property(xvfb_fixture_added GLOBAL PROPERTY ROOTS_XVFB_FIXTURE)
 if(NOT xvfb_fixture_added)
   set_property(GLOBAL PROPERTY ROOTS_XVFB_FIXTURE ON)
@@ -44,7 +77,7 @@ function(roots_add_gui_command)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
   add_test(NAME ${ARG_NAME} COMMAND ${ROOTS_XVFB_SCRIPTS}/with-xvfb ${ROOTS_XVFB_STATE} ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES
-    FIXTURES_REQUIRED xvfb RESOURCE_LOCK x_display LABELS gui TIMEOUT 120)
+    FIXTURES_REQUIRED xvfb RESOURCE_LOCK x_display LABELS gui TIMEOUT ${ROOTS_GUI_TEST_TIMEOUT})
 endfunction()
 
 # roots_add_own_display_test(NAME name COMMAND command...): a test that starts
@@ -53,7 +86,7 @@ endfunction()
 function(roots_add_own_display_test)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
-  set_tests_properties(${ARG_NAME} PROPERTIES LABELS gui TIMEOUT 120)
+  set_tests_properties(${ARG_NAME} PROPERTIES LABELS gui TIMEOUT ${ROOTS_GUI_TEST_TIMEOUT})
 endfunction()
 
 # roots_add_qt_test(NAME name SOURCES file... [LIBS target...] [OUTPUT_NAME file] [GUI])
@@ -67,9 +100,9 @@ function(roots_add_qt_test)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test ${ARG_LIBS})
   if(ARG_GUI)
-    roots_add_gui_command(NAME ${ARG_NAME} COMMAND ${ROOTS_QT_TEST_LAUNCHER} $<TARGET_FILE:${ARG_NAME}>)
+    roots_add_gui_command(NAME ${ARG_NAME} COMMAND ${ROOTS_QT_TEST_LAUNCHER} ${ROOTS_TARGET_RUN} $<TARGET_FILE:${ARG_NAME}>)
   else()
-    add_test(NAME ${ARG_NAME} COMMAND ${ROOTS_QT_TEST_LAUNCHER} $<TARGET_FILE:${ARG_NAME}>)
+    add_test(NAME ${ARG_NAME} COMMAND ${ROOTS_QT_TEST_LAUNCHER} ${ROOTS_TARGET_RUN} $<TARGET_FILE:${ARG_NAME}>)
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS ui ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
   if(ROOTS_QT_TEST_LEAK_CHECK)
