@@ -10,13 +10,18 @@ machine where the wall-clock time mostly measures the others), peak resident
 memory (VmHWM) once painted, and the processor time it uses while idle
 afterwards.
 
-    first_paint.py --runs 20 NAME=PROGRAM NAME=PROGRAM
+    first_paint.py --runs 20 NAME=PROGRAM NAME=PROGRAM [NAME=PROGRAM ...]
+
+PROGRAM is a command line (split as the shell would, without one). The
+programs take turns in each run, in an order that rotates from run to run;
+the ratios are of the first program to each of the others.
 """
 import argparse
 import ctypes
 import ctypes.util
 import os
 import select
+import shlex
 import statistics
 import struct
 import subprocess
@@ -69,7 +74,7 @@ def peak_rss_kib(pid):
 def run_once(display, root, damage_base, program, quiet, idle):
     event = ctypes.create_string_buffer(192)
     start = time.monotonic()
-    process = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+    process = subprocess.Popen(shlex.split(program), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     mapped = last_damage = None
     fd = xlib.XConnectionNumber(display)
@@ -109,7 +114,7 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--quiet", type=float, default=0.3, help="seconds without damage that end a paint")
     parser.add_argument("--idle", type=float, default=2.0, help="seconds of idle time measured")
-    parser.add_argument("programs", nargs=2, metavar="NAME=PROGRAM")
+    parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")
     args = parser.parse_args()
     programs = [p.split("=", 1) for p in args.programs]
 
@@ -125,8 +130,13 @@ def main():
 
     results = {name: [] for name, _ in programs}
     run_once(display, root, base.value, programs[0][1], args.quiet, 0.1)  # warm the caches
+    if len(programs) < 2:
+        sys.exit("first_paint.py: two programs or more")
     for run in range(args.runs):
-        order = programs if run % 2 == 0 else programs[::-1]
+        shift = run % len(programs)
+        order = programs[shift:] + programs[:shift]
+        if (run // len(programs)) % 2:
+            order = order[::-1]
         for name, program in order:
             results[name].append(run_once(display, root, base.value, program, args.quiet, args.idle))
 
@@ -140,10 +150,11 @@ def main():
         cells = [f"{statistics.median(c):8.1f} ({min(c):6.1f} ..{max(c):6.1f})" for c in columns[:3]]
         cells.append(f"{statistics.median(columns[3]):8.0f} ({min(columns[3]):7.0f} ..{max(columns[3]):7.0f})")
         print(f"{name:>16} {cells[0]:>24} {cells[1]:>24} {cells[2]:>24} {cells[3]:>26} {max(columns[4]):>11}")
-    (first, _), (second, _) = programs
-    print(f"ratio {first}/{second}: painted {medians[first][1] / medians[second][1]:.3f}, "
-          f"processor time {medians[first][2] / medians[second][2]:.3f}, "
-          f"peak memory {medians[first][3] / medians[second][3]:.3f}")
+    first = programs[0][0]
+    for second, _ in programs[1:]:
+        print(f"ratio {first}/{second}: painted {medians[first][1] / medians[second][1]:.3f}, "
+              f"processor time {medians[first][2] / medians[second][2]:.3f}, "
+              f"peak memory {medians[first][3] / medians[second][3]:.3f}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 // The yardstick for the start-up benchmark: a plain Qt window with the same
 // nine controls, texts and places as the program's, in Qt's default font,
-// and nothing else.
+// and nothing else. With --window-font, in the program's window font (the
+// desktop's sans-serif, semi-condensed, 20 pixels), set for the whole
+// application before any control, as the program sets it.
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +12,13 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--window-font")) {
+        QFont font(QStringLiteral("Sans Serif"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setStretch(QFont::SemiCondensed);
+        font.setPixelSize(20);
+        QApplication::setFont(font);
+    }
     QWidget window;
     window.setWindowTitle(QStringLiteral("Расчет корней квадратного уравнения"));
     const auto label = [&window](const char* text, int x, int y, int w, int h) {
