@@ -1,7 +1,8 @@
 # Hardening of everything built, the shipped programs and the tests alike, so
 # that the tests check the code as it is shipped: position-independent
 # executables, stack protector, fortified libc calls, control-flow protection
-# where the compiler has it, full RELRO and immediate binding.
+# where the compiler has it, full RELRO and immediate binding; on 32-bit
+# targets 64-bit file offsets and time.
 #
 # Flags the user gives (CMAKE_CXX_FLAGS, CMAKE_CXX_FLAGS_<CONFIG>, e.g. from
 # dpkg-buildflags) come first and win: a family of flags already named there is
@@ -38,15 +39,12 @@ if(NOT roots_user_flags MATCHES " -f(no-)?cf-protection")
   # x86 only: other targets' compilers reject it.
   check_cxx_compiler_flag(-fcf-protection ROOTS_HAVE_CF_PROTECTION)
   if(ROOTS_HAVE_CF_PROTECTION)
+    # Our code gets the landing pads and shadow-stack-safe returns; the
+    # program is marked as protected only if every object is, and the C
+    # library's start-up objects of Debian 12 are not (_init has no
+    # endbr64). Forcing the marks (-z ibt, -z shstk) would claim what is not
+    # true, so the linker decides, as for Debian's own programs.
     add_compile_options(-fcf-protection)
-    # The linker marks a program as protected only if every object is; the C
-    # library's start-up objects (crt1.o, crti.o, crtn.o) of some systems,
-    # Debian 12's among them, are not marked, although they only make
-    # ordinary calls and returns. Mark the programs explicitly.
-    check_linker_flag(CXX "LINKER:-z,ibt,-z,shstk" ROOTS_HAVE_CET_MARKING)
-    if(ROOTS_HAVE_CET_MARKING)
-      add_link_options("LINKER:-z,ibt,-z,shstk")
-    endif()
   endif()
 endif()
 # glibc fortifies only optimised code and warns otherwise, which -Werror makes
@@ -59,4 +57,22 @@ endif()
 check_linker_flag(CXX "LINKER:-z,relro,-z,now" ROOTS_HAVE_RELRO_NOW)
 if(ROOTS_HAVE_RELRO_NOW)
   add_link_options("LINKER:-z,relro,-z,now")
+endif()
+
+# 32-bit Linux targets: 64-bit file offsets, so that a file of 2 GiB or more
+# can be opened and has a size (the batch's progress shows a percentage), and
+# a 64-bit time_t where the C library offers it (glibc 2.34 on), as 64-bit
+# targets have. emscripten's off_t is 64-bit already.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_DEFINITIONS -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64)
+  check_cxx_source_compiles([=[
+    #include <ctime>
+    static_assert(sizeof(std::time_t) == 8);
+    int main() {}]=] ROOTS_HAVE_TIME_BITS_64)
+  unset(CMAKE_REQUIRED_DEFINITIONS)
+  if(ROOTS_HAVE_TIME_BITS_64)
+    add_compile_definitions(_TIME_BITS=64)
+  endif()
 endif()

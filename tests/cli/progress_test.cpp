@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace roots::cli {
@@ -73,6 +75,28 @@ TEST(ProgressLine, NothingDrawnNothingErased) {
     EXPECT_EQ(read(fds[0], buffer, sizeof buffer), -1);  // empty: would block
     close(fds[0]);
     close(fds[1]);
+}
+
+// A 3 GiB input, larger than a 32-bit off_t: its size must still be known,
+// or the progress shows lines instead of a percentage. The file is sparse,
+// so nothing is written to disk.
+TEST(ProgressInput, SizeOfAnInputLargerThan2GiB) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/roots-progress-XXXXXX";
+    const int made = mkstemp(path.data());
+    ASSERT_GE(made, 0);
+    constexpr std::uint64_t kSize = 3ull << 30;
+    constexpr std::uint64_t kOffset = 5ull << 29;  // 2.5 GiB: past 2^31 too
+    const bool sized = ftruncate(made, static_cast<off_t>(kSize)) == 0;
+    close(made);
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::remove(path.c_str());
+    ASSERT_TRUE(sized);
+    ASSERT_GE(fd, 0) << "a file of 3 GiB cannot be opened";
+    EXPECT_EQ(RemainingInputBytes(fd), kSize);
+    ASSERT_EQ(lseek(fd, static_cast<off_t>(kOffset), SEEK_SET), static_cast<off_t>(kOffset));
+    EXPECT_EQ(RemainingInputBytes(fd), kSize - kOffset);
+    close(fd);
 }
 
 }  // namespace
