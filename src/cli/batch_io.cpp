@@ -1,6 +1,12 @@
 #include "cli/batch_io.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#include "cli/windows_text.h"
+
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +24,41 @@ using IoCount = std::size_t;
 #endif
 IoCount ChunkOf(std::size_t size) { return static_cast<IoCount>(std::min(size, std::size_t{1} << 30)); }
 
+#ifdef _WIN32
+// A console shows UTF-16 text (WriteConsoleW), whatever its code page;
+// UTF-8 bytes written to it would be read in that code page. Pipes and files
+// get the UTF-8 bytes unchanged, as on Linux.
+// The question leaves errno and the system's last error as they were: the C
+// library makes errno of a failed write from a stale last error when the
+// write itself sets none (a closed pipe under Wine), and the batch tells a
+// reader that went away by that errno.
+bool IsConsole(int fd, HANDLE& handle) {
+    const int savedErrno = errno;
+    const DWORD savedError = GetLastError();
+    handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    const bool console = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+    SetLastError(savedError);
+    errno = savedErrno;
+    return console;
+}
+
+bool WriteConsoleText(HANDLE console, std::string_view utf8) {
+    const std::wstring text = Utf16FromUtf8(utf8);
+    std::wstring_view rest = text;
+    while (!rest.empty()) {
+        DWORD written = 0;
+        const auto count = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1 << 15));
+        if (!WriteConsoleW(console, rest.data(), count, &written, nullptr) || written == 0) {
+            errno = EIO;
+            return false;
+        }
+        rest.remove_prefix(written);
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 std::ptrdiff_t ReadSome(int fd, char* data, std::size_t size) {
@@ -28,6 +69,9 @@ std::ptrdiff_t ReadSome(int fd, char* data, std::size_t size) {
 }
 
 bool WriteAll(int fd, std::string_view data) {
+#ifdef _WIN32
+    if (HANDLE console; IsConsole(fd, console)) return WriteConsoleText(console, data);
+#endif
     while (!data.empty()) {
         const ssize_t n = write(fd, data.data(), ChunkOf(data.size()));
         if (n < 0) {

@@ -10,8 +10,12 @@
 #include <signal.h>
 #include <unistd.h>
 #ifdef _WIN32
+#include "cli/windows_text.h"
+
 #include <fcntl.h>
 #include <io.h>
+
+#include <vector>
 #endif
 
 #include <algorithm>
@@ -100,13 +104,7 @@ int Run(int argc, char** argv) {
     return Solve(line.texts[0], line.texts[1], line.texts[2], separator);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Bytes in and out unchanged, as on Linux: no CR LF translation.
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) _setmode(fd, _O_BINARY);
-#endif
+int RunGuarded(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
@@ -115,3 +113,28 @@ int main(int argc, char** argv) {
         return kExitIoError;
     }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the arguments as UTF-16; the ANSI ones of main would turn
+// every character outside the code page into "?". As UTF-8 they are what
+// Linux gives, so "½" is quoted as "½" on both.
+int wmain(int argc, wchar_t** argv) {
+    // Bytes in and out unchanged, as on Linux: no CR LF translation.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) _setmode(fd, _O_BINARY);
+    std::vector<std::string> arguments;
+    try {
+        for (int i = 0; i < argc; ++i) arguments.push_back(roots::cli::Utf8FromUtf16(argv[i]));
+    } catch (const std::exception& error) {
+        roots::cli::WriteAll(STDERR_FILENO, std::string("roots-cli: ") + error.what() + "\n");
+        return kExitIoError;
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return RunGuarded(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return RunGuarded(argc, argv); }
+#endif
