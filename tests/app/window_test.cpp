@@ -238,6 +238,45 @@ private slots:
         QVERIFY(!form->Edit2->hasSelectedText());
     }
 
+    // Only the boxes and the buttons take the focus: a click on a caption, on
+    // the result area or on the empty face leaves it, and its selection, where
+    // it was.
+    void clicksBesideTheBoxesAndButtonsLeaveTheFocus_data() {
+        QTest::addColumn<QString>("target");
+        for (const char* target : {"Label1", "Label2", "Label3", "Label4", "face"}) QTest::newRow(target) << target;
+    }
+    void clicksBesideTheBoxesAndButtonsLeaveTheFocus() {
+        REQUIRE_ACTIVATION();
+        QFETCH(QString, target);
+        TabTo(form->Edit2);
+        if (target == u"face") {
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+        } else {
+            Click(form->findChild<QWidget*>(target));
+        }
+        QCOMPARE(QApplication::focusWidget(), form->Edit2);
+        QCOMPARE(form->Edit2->selectedText(), form->Edit2->text());
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Edit3);
+    }
+
+    // A press in a box that is released outside it is a click all the same;
+    // the box still selects its text when the keyboard brings the focus back.
+    void aPressDraggedOutOfABoxLeavesAutoSelectAsItWas() {
+        REQUIRE_ACTIVATION();
+        QWindow* window = form->windowHandle();
+        const QPoint inside = form->Edit2->geometry().center();
+        const QPoint outside = form->Label4->geometry().center();
+        QTest::mousePress(window, Qt::LeftButton, {}, inside);
+        QTest::mouseMove(window, outside);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, outside);
+        QCOMPARE(QApplication::focusWidget(), form->Edit2);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form->Edit2);
+        QCOMPARE(form->Edit2->selectedText(), form->Edit2->text());
+    }
+
     void keysOnFocusedControls_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("key");
