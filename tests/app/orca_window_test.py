@@ -14,7 +14,7 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui", "screen_reader"))
-from spoken import Checks, Transcript, key  # noqa: E402
+from spoken import WAIT, Checks, Transcript, key  # noqa: E402
 
 CAPTION = "Расчет корней квадратного уравнения"
 RESULT = "Дискриминант равен 88 x1= -0.3096 x2= -9.69041575982343"
@@ -90,7 +90,7 @@ def main():
 
         said.press("Tab", "Завершить push button.")
         key("space")
-        code = program.wait(timeout=10)
+        code = program.wait(timeout=WAIT)
         check(code == 0, f"Завершить ends the program with {code}")
     except AssertionError as failure:
         check(False, str(failure))

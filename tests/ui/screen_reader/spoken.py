@@ -18,6 +18,9 @@ import sys
 import time
 
 SEPARATOR = "\x1e"
+# How long a wait for speech may take, in seconds: longer where the program
+# runs under an emulator.
+WAIT = float(os.environ.get("ROOTS_SPEECH_WAIT", "10"))
 
 
 def normal(text):
@@ -65,11 +68,12 @@ class Transcript:
     def since_mark(self):
         return self.utterances()[self.start:]
 
-    def wait_for(self, wanted, seconds=10.0):
+    def wait_for(self, wanted, seconds=None):
         """Waits until an utterance since the mark is wanted (a text, or a
         function of the text), and returns all since the mark up to and
         including that one. Fails with what was said if none comes."""
         test = wanted if callable(wanted) else (lambda u: u == normal(wanted))
+        seconds = WAIT if seconds is None else seconds
         deadline = time.monotonic() + seconds
         while True:
             said = self.since_mark()
@@ -86,7 +90,7 @@ class Transcript:
         time.sleep(seconds)
         return self.utterances()[before:]
 
-    def press(self, name, answer, seconds=10.0):
+    def press(self, name, answer, seconds=None):
         """Presses a key and, as a user does, waits for what it makes the
         reader say (one key at a time: Qt hands each key to the screen reader
         first and may lose one that comes while it waits); returns what was
