@@ -3,6 +3,9 @@
 #include "form/result_area_layout.h"
 
 #include <QAccessible>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAnnouncementEvent>
+#endif
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QtGlobal>

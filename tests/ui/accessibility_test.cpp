@@ -7,7 +7,11 @@
 #include "ui/handler_guard.h"
 
 #include <QAbstractButton>
+#include <QtGlobal>
 #include <QAccessible>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAnnouncementEvent>
+#endif
 #include <QStringList>
 #include <QSignalSpy>
 #include <QTest>
