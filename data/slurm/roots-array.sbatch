@@ -1,6 +1,7 @@
 #!/bin/bash
 #SBATCH --job-name=roots
 #SBATCH --output=roots-%A_%a.log
+#SBATCH --requeue
 # roots-cli --batch on one input as a Slurm array job, for sites where work
 # goes through the scheduler rather than ssh. The input is cut into chunks of
 # whole lines, each array task runs one roots-cli --batch on its chunk with
