@@ -22,7 +22,9 @@
 #       checks that every chunk has its output with one line per input line,
 #       then writes OUTPUT (a temporary file, then a rename) and removes DIR
 #
-# When a task fails (its node goes down, roots-cli fails), the joining job is
+# A task whose node fails is requeued (--requeue) and runs again elsewhere;
+# Slurm holds it back for two minutes first. When a task fails (roots-cli
+# fails, or a requeued task is cancelled), the joining job is
 # cancelled instead of started (--kill-on-invalid-dep), OUTPUT is not
 # written, and DIR keeps the chunks and the outputs of the tasks that
 # succeeded: rerun the failed tasks (sbatch --array=<ids> ... task DIR), then
