@@ -256,14 +256,20 @@ std::vector<std::wstring> SplitTabs(const std::wstring& line) {
     }
 }
 
-std::vector<Case> ReadCases(const std::wstring& path) {
-    std::vector<Case> cases;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) return cases;
+// The whole file; empty if it cannot be read.
+std::string ReadFile(const std::wstring& path) {
     std::string content;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) return content;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
     std::fclose(file);
+    return content;
+}
+
+std::vector<Case> ReadCases(const std::wstring& path) {
+    std::vector<Case> cases;
+    const std::string content = ReadFile(path);
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
@@ -298,12 +304,17 @@ int MulDivRounded(int value, int numerator, int denominator) {
     return static_cast<int>((static_cast<long long>(value) * numerator + denominator / 2) / denominator);
 }
 
+// The window font as the program makes it for the display of screen.
+HFONT WindowFont(HDC screen) {
+    const int pixels = MulDivRounded(20, GetDeviceCaps(screen, LOGPIXELSY), 96);
+    return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+}
+
 // The height of "0" in the window font, as the program measures it.
 int DigitHeight() {
     const HDC screen = GetDC(nullptr);
-    const int pixels = MulDivRounded(20, GetDeviceCaps(screen, LOGPIXELSY), 96);
-    const HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HFONT font = WindowFont(screen);
     const HGDIOBJ old = SelectObject(screen, font);
     SIZE size{};
     GetTextExtentPoint32W(screen, L"0", 1, &size);
@@ -714,21 +725,15 @@ std::vector<int> InkEnds(const Program& program, int lineHeight) {
 void LayoutCases(const std::wstring& exe, const std::wstring& casesPath) {
     Program program;
     if (!Start(program, exe)) return;
-    FILE* file = _wfopen(casesPath.c_str(), L"rb");
-    if (file == nullptr) {
+    const std::string content = ReadFile(casesPath);
+    if (content.empty()) {
         Fail("cannot read " + Narrow(casesPath));
         return;
     }
-    std::string content;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
-    std::fclose(file);
 
     const int lineHeight = DigitHeight();
     const HDC screen = GetDC(nullptr);
-    const int pixels = MulDivRounded(20, GetDeviceCaps(screen, LOGPIXELSY), 96);
-    const HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HFONT font = WindowFont(screen);
     const HGDIOBJ old = SelectObject(screen, font);
     RECT area{};
     GetClientRect(program.Label4, &area);
