@@ -30,6 +30,7 @@
 //   Status, ClearStatus, ControlWord, SetControlWord, ResetUnit
 #pragma once
 
+#include "extended/significand.h"
 #include "extended/unit_conditions.h"
 
 #ifndef ROOTS_SOFT_EXTENDED
@@ -49,6 +50,12 @@
 #include <cstdint>
 
 namespace roots {
+
+// Exact: the 64-bit significand holds every 64-bit integer.
+inline Extended FromUint64(std::uint64_t u) {
+    if (u < kIntegerBit) return FromInt64(static_cast<std::int64_t>(u));
+    return Extended::FromBits(0x403E, u);  // 2^63 <= u < 2^64: exponent 63
+}
 
 // Loads a control word for a scope and restores the previous one when the
 // scope ends, on every return path. On exit the status

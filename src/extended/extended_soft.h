@@ -68,13 +68,6 @@ inline Extended FromDouble(double d) {
 
 inline Extended FromInt64(std::int64_t i) { return Extended(soft::FromInt64(i)); }
 
-// Exact: the 64-bit significand holds every 64-bit integer.
-inline Extended FromUint64(std::uint64_t u) {
-    constexpr std::uint64_t kTop = 0x8000000000000000ULL;
-    if (u < kTop) return FromInt64(static_cast<std::int64_t>(u));
-    return Extended::FromBits(0x403E, u);  // 2^63 <= u < 2^64: exponent 63
-}
-
 // ---- Operations, each rounded once to the precision and rounding mode of
 // the control word in force ----
 

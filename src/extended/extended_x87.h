@@ -58,7 +58,6 @@ private:
 
     friend Extended FromDouble(double);
     friend Extended FromInt64(std::int64_t);
-    friend Extended FromUint64(std::uint64_t);
     friend Extended Add(Extended, Extended);
     friend Extended Sub(Extended, Extended);
     friend Extended Mul(Extended, Extended);
@@ -83,13 +82,6 @@ inline Extended FromInt64(std::int64_t i) {
     long double r;
     asm volatile("fildll %1" : "=t"(r) : "m"(i));
     return Extended(r);
-}
-
-// Exact: the 64-bit significand holds every 64-bit integer.
-inline Extended FromUint64(std::uint64_t u) {
-    constexpr std::uint64_t kTop = 0x8000000000000000ULL;
-    if (u < kTop) return FromInt64(static_cast<std::int64_t>(u));
-    return Extended::FromBits(0x403E, u);  // 2^63 <= u < 2^64: exponent 63
 }
 
 // ---- Operations, each rounded once to the precision and rounding mode of

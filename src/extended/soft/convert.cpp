@@ -33,9 +33,9 @@ Float80 FromDoubleBits(std::uint64_t doubleBits, UnitState& unit) {
         // A denormal double is a normal extended value: fraction · 2^-1074.
         unit.status |= fp::kDenormal;
         const int shift = std::countl_zero(fraction);
-        return Pack(sign, kBias + 63 - 1074 - shift, fraction << shift);
+        return Pack(sign, kExponentBias + 63 - 1074 - shift, fraction << shift);
     }
-    return Pack(sign, field - kDoubleBias + kBias, kIntegerBit | (fraction << kDroppedBits));
+    return Pack(sign, field - kDoubleBias + kExponentBias, kIntegerBit | (fraction << kDroppedBits));
 }
 
 Float80 FromInt64(std::int64_t i) {
@@ -44,7 +44,7 @@ Float80 FromInt64(std::int64_t i) {
     const auto bits = static_cast<std::uint64_t>(i);
     const std::uint64_t magnitude = sign ? 0 - bits : bits;
     const int shift = std::countl_zero(magnitude);
-    return Pack(sign, kBias + 63 - shift, magnitude << shift);
+    return Pack(sign, kExponentBias + 63 - shift, magnitude << shift);
 }
 
 std::uint64_t StoreToDoubleBits(Float80 a, UnitState& unit) {
@@ -54,16 +54,12 @@ std::uint64_t StoreToDoubleBits(Float80 a, UnitState& unit) {
     const std::int32_t e = ExponentOf(a);
     if (RoundingOf(unit) == Rounding::kNearestEven && e >= kDoubleMinExponent && e < kDoubleMaxExponent &&
         (a.significand & kIntegerBit) != 0) {
-        constexpr std::uint64_t kDropped = (std::uint64_t{1} << kDroppedBits) - 1;
-        constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDroppedBits - 1);
-        const std::uint64_t dropped = a.significand & kDropped;
         std::uint64_t kept = a.significand >> kDroppedBits;  // bit 52 is the integer bit
-        if (dropped != 0) {
-            unit.status |= fp::kInexact;
-            if (dropped > kHalf || (dropped == kHalf && (kept & 1) != 0)) ++kept;  // a carry reaches bit 53
-        }
+        const std::uint64_t rest = a.significand << (64 - kDroppedBits);
+        RaiseInexactIf(rest != 0, unit);
+        if (significand::RoundsUpToNearestEven(kept, rest)) ++kept;  // a carry reaches bit 53
         // The integer bit adds one to the field: a carry into bit 53 adds one more.
-        const auto field = static_cast<std::uint64_t>(e - kBias + kDoubleBias - 1);
+        const auto field = static_cast<std::uint64_t>(e - kExponentBias + kDoubleBias - 1);
         return (SignOf(a) ? kDoubleSign : 0) | ((field << 52) + kept);
     }
 
@@ -86,7 +82,7 @@ std::uint64_t StoreToDoubleBits(Float80 a, UnitState& unit) {
     const Rounded r = RoundToDestination(kDoubleDestination, x.sign, x.exponent, x.significand, 0, unit);
     if (r.infinite) return sign | kDoubleExponentMask;
     if ((r.significand & kIntegerBit) == 0) return sign | (r.significand >> kDroppedBits);  // denormal or zero
-    const auto field = static_cast<std::uint64_t>(r.exponent - kBias + kDoubleBias);
+    const auto field = static_cast<std::uint64_t>(r.exponent - kExponentBias + kDoubleBias);
     return sign | (field << 52) | ((r.significand >> kDroppedBits) & kDoubleFractionMask);
 }
 

@@ -25,7 +25,7 @@ Float80 DivGeneral(Float80 a, Float80 b, UnitState& unit) {
 
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
-    std::int32_t exponent = x.exponent - y.exponent + kBias;
+    std::int32_t exponent = x.exponent - y.exponent + kExponentBias;
     const SignificandQuotient q = DivideSignificands(x.significand, y.significand, exponent);
     return RoundPackToFloat80(sign, exponent, q.quotient, q.extra, unit);
 }

@@ -21,6 +21,7 @@
 // SetControlWord refuses other control words in debug builds).
 #pragma once
 
+#include "extended/significand.h"
 #include "extended/soft/wide.h"
 #include "extended/unit_conditions.h"
 
@@ -37,6 +38,11 @@ struct Float80 {
 
 // What fninit leaves: every condition masked, 64-bit precision, nearest even.
 inline constexpr std::uint16_t kInitialControlWord = 0x037F;
+
+// The control word's precision and rounding fields, and their values for the
+// common case: 64-bit precision, to nearest even.
+inline constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
+inline constexpr std::uint16_t kNearest64 = 0x0300;
 
 struct UnitState {
     std::uint16_t controlWord = kInitialControlWord;
@@ -85,36 +91,48 @@ namespace detail {
 Float80 MulGeneral(Float80 a, Float80 b, UnitState& unit);
 Float80 DivGeneral(Float80 a, Float80 b, UnitState& unit);
 
+// Where every rounding of the unit reports that it lost bits: the one place
+// that raises inexact.
+inline void RaiseInexactIf(bool lost, UnitState& unit) {
+    if (lost) unit.status |= fp::kInexact;
+}
+
+// Whether the unit rounds to 64 bits to nearest: the common case.
+inline bool RoundsToNearest64(const UnitState& unit) {
+    return (unit.controlWord & kPrecisionAndRounding) == kNearest64;
+}
+
 // Whether a and b are both normal (an exponent field from 1 to 0x7FFE and the
 // integer bit set) and the unit rounds to 64 bits to nearest: the case that
 // Mul and Div take inline.
 inline bool CommonCase(Float80 a, Float80 b, const UnitState& unit) {
-    constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
-    constexpr std::uint16_t kNearest64 = 0x0300;
     const std::uint32_t ea = a.signAndExponent & 0x7FFFu;
     const std::uint32_t eb = b.signAndExponent & 0x7FFFu;
-    return ea - 1 < 0x7FFE && eb - 1 < 0x7FFE && (a.significand & b.significand & 0x8000000000000000ULL) != 0 &&
-           (unit.controlWord & kPrecisionAndRounding) == kNearest64;
+    return ea - 1 < 0x7FFE && eb - 1 < 0x7FFE && (a.significand & b.significand & kIntegerBit) != 0 &&
+           RoundsToNearest64(unit);
 }
 
-// The common rounding of a normal result that stays normal: inexact when
-// extra is not zero; up above one half, or at one half when the last kept bit
-// is set. false (and nothing raised) when exponent is outside that case.
+// The common rounding of a normal result that stays normal, to 64 bits to
+// nearest: the rounding step's first case, which the inline operations take
+// too. false (and nothing raised) when exponent is outside that case.
 inline bool RoundNormalToNearest(std::uint16_t sign, std::int32_t exponent, std::uint64_t significand,
                                  std::uint64_t extra, UnitState& unit, Float80& result) {
-    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
     if (exponent < 1 || exponent >= 0x7FFE) return false;
-    if (extra != 0) {
-        unit.status |= fp::kInexact;
-        if (extra > kIntegerBit || (extra == kIntegerBit && (significand & 1) != 0)) {
-            if (++significand == 0) {
-                significand = kIntegerBit;
-                ++exponent;
-            }
-        }
-    }
-    result = {static_cast<std::uint16_t>(sign | exponent), significand};
+    RaiseInexactIf(extra != 0, unit);
+    const significand::Normalised r = significand::RoundToNearestEven({significand, exponent}, extra);
+    result = {static_cast<std::uint16_t>(sign | r.exponent), r.significand};
     return true;
+}
+
+// The product of two significands with their top bits set, to 64 bits: the
+// kept bits and the rest as the rounding takes them. exponent, the biased
+// exponent of a product in [1, 2), goes up by one when the product is 2 or
+// more.
+inline significand::SplitProduct MultiplySignificands(std::uint64_t a, std::uint64_t b, std::int32_t& exponent) {
+    const U128 product = Multiply64(a, b);  // in [2^126, 2^128)
+    const significand::SplitProduct split = significand::SplitSignificandProduct(product.high, product.low);
+    exponent += split.exponentCarry;
+    return split;
 }
 
 // The quotient of two significands with their top bits set, to 64 bits: the
@@ -127,28 +145,19 @@ struct SignificandQuotient {
 };
 
 inline SignificandQuotient DivideSignificands(std::uint64_t dividend, std::uint64_t divisor, std::int32_t& exponent) {
-    constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
-    std::uint64_t quotient = 0;
-    bool half = false;
-    bool sticky = false;
     if (dividend < divisor) {
         // Below 1: dividend · 2^64 / divisor has exactly 64 bits; the
         // remainder against divisor/2 gives the half bit.
         const Quotient q = Divide128By64({dividend, 0}, divisor);
-        quotient = q.quotient;
-        const std::uint64_t rest = divisor - q.remainder;  // > 0
-        half = q.remainder >= rest;
-        sticky = half ? q.remainder != rest : q.remainder != 0;
         --exponent;
-    } else {
-        // In [1, 2): the integer bit, then (dividend - divisor) · 2^64 /
-        // divisor gives the 63 fraction bits and the half bit.
-        const Quotient q = Divide128By64({dividend - divisor, 0}, divisor);
-        quotient = kIntegerBit | (q.quotient >> 1);
-        half = (q.quotient & 1) != 0;
-        sticky = q.remainder != 0;
+        return {q.quotient, significand::RestOfQuotient(q.remainder, divisor)};
     }
-    return {quotient, (half ? kIntegerBit : 0) | (sticky ? 1u : 0u)};
+    // In [1, 2): the integer bit, then (dividend - divisor) · 2^64 / divisor
+    // gives the 63 fraction bits and the half bit.
+    const Quotient q = Divide128By64({dividend - divisor, 0}, divisor);
+    const bool half = (q.quotient & 1) != 0;
+    const bool sticky = q.remainder != 0;
+    return {kIntegerBit | (q.quotient >> 1), (half ? kIntegerBit : 0) | (sticky ? 1u : 0u)};
 }
 }  // namespace detail
 
@@ -159,19 +168,11 @@ inline SignificandQuotient DivideSignificands(std::uint64_t dividend, std::uint6
 // steps for that case; everything else goes there.
 inline Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
     if (detail::CommonCase(a, b, unit)) [[likely]] {
-        constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
-        // Significands in [2^63, 2^64): the product is in [2^126, 2^128).
-        detail::U128 product = detail::Multiply64(a.significand, b.significand);
-        std::int32_t exponent = (a.signAndExponent & 0x7FFF) + (b.signAndExponent & 0x7FFF) - 16383 + 1;
-        if ((product.high & kIntegerBit) == 0) {
-            product = {(product.high << 1) | (product.low >> 63), product.low << 1};
-            --exponent;
-        }
+        std::int32_t exponent = (a.signAndExponent & 0x7FFF) + (b.signAndExponent & 0x7FFF) - kExponentBias;
+        const significand::SplitProduct p = detail::MultiplySignificands(a.significand, b.significand, exponent);
         const auto sign = static_cast<std::uint16_t>((a.signAndExponent ^ b.signAndExponent) & 0x8000);
         Float80 result;
-        if (detail::RoundNormalToNearest(sign, exponent, product.high, product.low, unit, result)) [[likely]] {
-            return result;
-        }
+        if (detail::RoundNormalToNearest(sign, exponent, p.kept, p.rest, unit, result)) [[likely]] return result;
     }
     return detail::MulGeneral(a, b, unit);
 }
@@ -180,7 +181,7 @@ inline Float80 Mul(Float80 a, Float80 b, UnitState& unit) {
 // nearest; everything else goes to DivGeneral.
 inline Float80 Div(Float80 a, Float80 b, UnitState& unit) {
     if (detail::CommonCase(a, b, unit)) [[likely]] {
-        std::int32_t exponent = (a.signAndExponent & 0x7FFF) - (b.signAndExponent & 0x7FFF) + 16383;
+        std::int32_t exponent = (a.signAndExponent & 0x7FFF) - (b.signAndExponent & 0x7FFF) + kExponentBias;
         const detail::SignificandQuotient q = detail::DivideSignificands(a.significand, b.significand, exponent);
         const auto sign = static_cast<std::uint16_t>((a.signAndExponent ^ b.signAndExponent) & 0x8000);
         Float80 result;

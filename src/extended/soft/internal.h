@@ -11,9 +11,7 @@
 
 namespace roots::soft::detail {
 
-inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
 inline constexpr std::uint64_t kQuietBit = 0x4000000000000000ULL;
-inline constexpr std::int32_t kBias = 16383;
 inline constexpr std::int32_t kMaxExponentField = 0x7FFF;
 
 inline constexpr Float80 kDefaultNaN{0xFFFF, 0xC000000000000000ULL};  // the "real indefinite"
@@ -48,7 +46,7 @@ inline bool IsNaN(Kind k) { return k == Kind::kQuietNaN || k == Kind::kSignaling
 
 // A finite non-zero operand with its significand normalised (bit 63 set).
 // exponent is biased and drops below 1 for denormals: the value is
-// significand · 2^(exponent - kBias - 63).
+// significand · 2^(exponent - kExponentBias - 63).
 struct Unpacked {
     bool sign;
     std::int32_t exponent;
@@ -108,9 +106,10 @@ inline int PrecisionOf(const UnitState& unit) {
 
 // ---- Rounding ----
 
-// The one rounding decision: whether a value whose kept part ends in lsb and
-// whose discarded part is (half, sticky) rounds away from zero.
-bool RoundsAway(Rounding mode, bool sign, bool lsb, bool half, bool sticky);
+// The one rounding decision: whether a value whose kept bits are kept and
+// whose discarded part is rest (one half of the last kept place is 2^63, see
+// extended/significand.h) rounds away from zero.
+bool RoundsAway(Rounding mode, bool sign, std::uint64_t kept, std::uint64_t rest);
 
 // A destination of the rounding step, in the extended format's biased
 // exponents: precision significand bits, normal exponents minExponent to
@@ -121,8 +120,8 @@ struct Destination {
     std::int32_t maxExponent;
 };
 
-inline constexpr std::int32_t kDoubleMinExponent = kBias - 1022;
-inline constexpr std::int32_t kDoubleMaxExponent = kBias + 1023;
+inline constexpr std::int32_t kDoubleMinExponent = kExponentBias - 1022;
+inline constexpr std::int32_t kDoubleMaxExponent = kExponentBias + 1023;
 
 inline Destination ExtendedDestination(const UnitState& unit) { return {PrecisionOf(unit), 1, 0x7FFE}; }
 inline constexpr Destination kDoubleDestination{53, kDoubleMinExponent, kDoubleMaxExponent};
@@ -138,7 +137,7 @@ struct Rounded {
 };
 
 // The shared round-and-pack step: rounds sign · (significand + extra/2^64) ·
-// 2^(exponent - kBias - 63) to the destination under the unit's rounding
+// 2^(exponent - kExponentBias - 63) to the destination under the unit's rounding
 // control and raises inexact, underflow (tiny after rounding and inexact) and
 // overflow. significand must have bit 63 set.
 Rounded RoundToDestination(const Destination& to, bool sign, std::int32_t exponent, std::uint64_t significand,
@@ -153,14 +152,26 @@ Float80 RoundPackToFloat80General(bool sign, std::int32_t exponent, std::uint64_
 // of every operation of the calculation.
 inline Float80 RoundPackToFloat80(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
                                   UnitState& unit) {
-    constexpr std::uint16_t kPrecisionAndRounding = 0x0F00;
-    constexpr std::uint16_t kNearest64 = 0x0300;  // 64-bit precision, to nearest even
     Float80 result;
-    if ((unit.controlWord & kPrecisionAndRounding) == kNearest64 &&
+    if (RoundsToNearest64(unit) &&
         RoundNormalToNearest(static_cast<std::uint16_t>(sign ? 0x8000 : 0), exponent, significand, extra, unit, result)) [[likely]] {
         return result;
     }
     return RoundPackToFloat80General(sign, exponent, significand, extra, unit);
+}
+
+// significand · 2^-fractionBits (fractionBits at least 1) split at the point:
+// the integer part and the rest, as the rounding takes them.
+//   SplitAtPoint(0b1011 << 60, 62) -> {2, 0xC000000000000000}   (2.75)
+struct IntegerAndRest {
+    std::uint64_t integer;
+    std::uint64_t rest;
+};
+
+inline IntegerAndRest SplitAtPoint(std::uint64_t significand, std::int32_t fractionBits) {
+    if (fractionBits < 64) return {significand >> fractionBits, significand << (64 - fractionBits)};
+    if (fractionBits == 64) return {0, significand};
+    return {0, significand != 0 ? 1u : 0u};  // below one half: only sticky
 }
 
 // Rounds a finite non-zero value of at most 64 integer bits (unbiased

@@ -20,14 +20,9 @@ Float80 MulGeneral(Float80 a, Float80 b, UnitState& unit) {
 
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
-    // Significands in [2^63, 2^64): the product is in [2^126, 2^128).
-    U128 product = Multiply64(x.significand, y.significand);
-    std::int32_t exponent = x.exponent + y.exponent - kBias + 1;
-    if ((product.high & kIntegerBit) == 0) {
-        product = ShiftLeft(product, 1);
-        --exponent;
-    }
-    return RoundPackToFloat80(sign, exponent, product.high, product.low, unit);
+    std::int32_t exponent = x.exponent + y.exponent - kExponentBias;
+    const significand::SplitProduct p = MultiplySignificands(x.significand, y.significand, exponent);
+    return RoundPackToFloat80(sign, exponent, p.kept, p.rest, unit);
 }
 
 }  // namespace roots::soft::detail

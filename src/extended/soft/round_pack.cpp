@@ -1,31 +1,33 @@
-// The rounding step every operation of the unit ends in: the only place where
-// a result loses bits, and where inexact, underflow and overflow are raised.
+// The rounding step every operation of the unit ends in, in general: any
+// precision, any rounding control, denormal and overflowing results. Its
+// common case (RoundNormalToNearest, in float80.h) is inline, and the inline
+// operations take it too; both round by the rule of extended/significand.h
+// and report a loss through RaiseInexactIf.
 #include "extended/soft/internal.h"
 
 namespace roots::soft::detail {
 namespace {
 
-// The part of (significand, extra) below the last kept bit.
+// The part of (significand, extra) below the last kept bit, as the rounding
+// takes it: the kept bits (their last one decides a tie) and the rest.
 struct Discarded {
-    bool lsb;     // the last kept bit
-    bool half;    // the first discarded bit
-    bool sticky;  // any discarded bit after it
+    std::uint64_t kept;
+    std::uint64_t rest;
 };
 
 Discarded Split(std::uint64_t significand, std::uint64_t extra, int dropped) {
-    if (dropped == 0) return {(significand & 1) != 0, (extra >> 63) != 0, (extra << 1) != 0};
-    const std::uint64_t below = significand & ((std::uint64_t{1} << (dropped - 1)) - 1);
-    return {((significand >> dropped) & 1) != 0, ((significand >> (dropped - 1)) & 1) != 0,
-            below != 0 || extra != 0};
+    if (dropped == 0) return {significand, extra};
+    // Below the dropped bits of significand, extra only counts as sticky.
+    return {significand >> dropped, (significand << (64 - dropped)) | (extra != 0 ? 1u : 0u)};
 }
 
 }  // namespace
 
-bool RoundsAway(Rounding mode, bool sign, bool lsb, bool half, bool sticky) {
+bool RoundsAway(Rounding mode, bool sign, std::uint64_t kept, std::uint64_t rest) {
     switch (mode) {
-        case Rounding::kNearestEven: return half && (sticky || lsb);
-        case Rounding::kDown: return sign && (half || sticky);
-        case Rounding::kUp: return !sign && (half || sticky);
+        case Rounding::kNearestEven: return significand::RoundsUpToNearestEven(kept, rest);
+        case Rounding::kDown: return sign && rest != 0;
+        case Rounding::kUp: return !sign && rest != 0;
         case Rounding::kTowardZero: return false;
     }
     return false;
@@ -45,7 +47,7 @@ Rounded RoundToDestination(const Destination& to, bool sign, std::int32_t expone
         tiny = true;
         if (exponent == to.minExponent - 1 && (significand | (lastUnit - 1)) == ~std::uint64_t{0}) {
             const Discarded d = Split(significand, extra, dropped);
-            if (RoundsAway(mode, sign, d.lsb, d.half, d.sticky)) tiny = false;
+            if (RoundsAway(mode, sign, d.kept, d.rest)) tiny = false;
         }
         const U128 shifted = ShiftRightJamming({significand, extra}, to.minExponent - exponent);
         significand = shifted.high;
@@ -54,26 +56,22 @@ Rounded RoundToDestination(const Destination& to, bool sign, std::int32_t expone
     }
 
     const Discarded d = Split(significand, extra, dropped);
-    const bool inexact = d.half || d.sticky;
-    std::uint64_t kept = significand & ~(lastUnit - 1);
-    if (RoundsAway(mode, sign, d.lsb, d.half, d.sticky)) {
-        kept += lastUnit;
-        if (kept == 0) {  // carried out of bit 63
-            kept = kIntegerBit;
-            ++exponent;
-        }
-    }
-    if (inexact) unit.status |= fp::kInexact;
+    const bool inexact = d.rest != 0;
+    significand::Normalised kept{significand & ~(lastUnit - 1), exponent};
+    if (RoundsAway(mode, sign, d.kept, d.rest)) kept = significand::AddLastPlace(kept, lastUnit);
+    RaiseInexactIf(inexact, unit);
     if (tiny && inexact) unit.status |= fp::kUnderflow;
+    exponent = kept.exponent;
 
-    if (kept != 0 && exponent > to.maxExponent) {
-        unit.status |= fp::kOverflow | fp::kInexact;
+    if (kept.significand != 0 && exponent > to.maxExponent) {
+        unit.status |= fp::kOverflow;
+        RaiseInexactIf(true, unit);
         const bool toInfinity = mode == Rounding::kNearestEven || (mode == Rounding::kUp && !sign) ||
                                 (mode == Rounding::kDown && sign);
         if (toInfinity) return {sign, to.maxExponent + 1, kIntegerBit, true};
         return {sign, to.maxExponent, ~(lastUnit - 1), false};  // the largest finite value
     }
-    return {sign, exponent, kept, false};
+    return {sign, exponent, kept.significand, false};
 }
 
 Float80 RoundPackToFloat80General(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
@@ -85,18 +83,11 @@ Float80 RoundPackToFloat80General(bool sign, std::int32_t exponent, std::uint64_
 }
 
 IntegerPart RoundToInteger(const Unpacked& x, const UnitState& unit) {
-    const std::int32_t fractionBits = 63 - (x.exponent - kBias);  // bits of the significand below the point
+    const std::int32_t fractionBits = 63 - (x.exponent - kExponentBias);  // bits of the significand below the point
     if (fractionBits <= 0) return {x.significand, false};
-    std::uint64_t integer = 0;
-    Discarded d{false, false, true};  // below 1/2: only sticky
-    if (fractionBits < 64) {
-        integer = x.significand >> fractionBits;
-        d = Split(x.significand, 0, fractionBits);
-    } else if (fractionBits == 64) {
-        d = {false, true, (x.significand << 1) != 0};
-    }
-    if (RoundsAway(RoundingOf(unit), x.sign, d.lsb, d.half, d.sticky)) ++integer;
-    return {integer, d.half || d.sticky};
+    const IntegerAndRest split = SplitAtPoint(x.significand, fractionBits);
+    const bool up = RoundsAway(RoundingOf(unit), x.sign, split.integer, split.rest);
+    return {split.integer + (up ? 1u : 0u), split.rest != 0};
 }
 
 }  // namespace roots::soft::detail

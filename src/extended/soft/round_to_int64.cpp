@@ -16,18 +16,16 @@ std::int64_t RoundToInt64(Float80 a, UnitState& unit) {
     // The common case first: to nearest, a normal value from 1/2 up to below
     // 2^63, whose magnitude rounds to at most 2^63 without leaving 64 bits;
     // only 2^63 itself, for a positive value, does not fit.
-    const std::int32_t e = ExponentOf(a) - kBias;  // the value is in [2^e, 2^(e+1))
+    const std::int32_t e = ExponentOf(a) - kExponentBias;  // the value is in [2^e, 2^(e+1))
     if (RoundingOf(unit) == Rounding::kNearestEven && e >= -1 && e <= 62 && (a.significand & kIntegerBit) != 0) {
-        const int fractionBits = 63 - e;  // 1 to 64
-        const std::uint64_t integer = fractionBits == 64 ? 0 : a.significand >> fractionBits;
-        const std::uint64_t rest = fractionBits == 64 ? a.significand : a.significand << (64 - fractionBits);
-        const bool up = rest > kIntegerBit || (rest == kIntegerBit && (integer & 1) != 0);
-        const std::uint64_t magnitude = integer + (up ? 1 : 0);
+        const IntegerAndRest split = SplitAtPoint(a.significand, 63 - e);  // 1 to 64 fraction bits
+        const bool up = significand::RoundsUpToNearestEven(split.integer, split.rest);
+        const std::uint64_t magnitude = split.integer + (up ? 1 : 0);
         if (!SignOf(a) && magnitude > kMagnitudeOfMin - 1) {
             unit.status |= fp::kInvalid;  // and not inexact: nothing is stored
             return kIndefinite;
         }
-        if (rest != 0) unit.status |= fp::kInexact;
+        RaiseInexactIf(split.rest != 0, unit);
         return static_cast<std::int64_t>(SignOf(a) ? 0 - magnitude : magnitude);
     }
 
@@ -39,7 +37,7 @@ std::int64_t RoundToInt64(Float80 a, UnitState& unit) {
     if (ka == Kind::kZero) return 0;  // fistp raises no denormal condition
 
     const Unpacked x = Unpack(a);
-    if (x.exponent - kBias >= 64) {
+    if (x.exponent - kExponentBias >= 64) {
         unit.status |= fp::kInvalid;
         return kIndefinite;
     }
@@ -49,7 +47,7 @@ std::int64_t RoundToInt64(Float80 a, UnitState& unit) {
         unit.status |= fp::kInvalid;
         return kIndefinite;
     }
-    if (integer.inexact) unit.status |= fp::kInexact;
+    RaiseInexactIf(integer.inexact, unit);
     const std::uint64_t bits = x.sign ? 0 - integer.magnitude : integer.magnitude;  // two's complement
     return static_cast<std::int64_t>(bits);
 }

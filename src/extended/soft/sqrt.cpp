@@ -97,11 +97,11 @@ Float80 Sqrt(Float80 a, UnitState& unit) {
     if (ka == Kind::kDenormal) unit.status |= fp::kDenormal;
 
     const Unpacked x = Unpack(a);
-    const std::int32_t unbiased = x.exponent - kBias;
+    const std::int32_t unbiased = x.exponent - kExponentBias;
     // Radicand with its root in [2^63, 2^64): significand · 2^63 for an even
     // exponent, significand · 2^64 for an odd one.
     const U128 radicand = (unbiased & 1) == 0 ? U128{x.significand >> 1, x.significand << 63} : U128{x.significand, 0};
-    const std::int32_t exponent = kBias + (unbiased >> 1);  // floor(unbiased / 2)
+    const std::int32_t exponent = kExponentBias + (unbiased >> 1);  // floor(unbiased / 2)
 
     const Root r = SquareRoot128(radicand);
     // sqrt(R) >= root + 1/2  <=>  R - root^2 > root.
