@@ -1,6 +1,6 @@
 #include "numtext/coefficient_text.h"
 
-#include "extended/decimal_fast_path.h"
+#include "numtext/decimal_digits.h"
 #include "numtext/power_of_ten.h"
 
 #include <bit>
@@ -145,7 +145,8 @@ struct ParsedText {
     return true;
 }
 
-// The conversion in integer arithmetic (extended/decimal_fast_path.h), into
+// The conversion in integer arithmetic (numtext/decimal_digits.h and
+// extended/integer_rounding.h), into
 // v (a significand of 0 for zero); false where the unit must decide.
 bool ConvertByIntegers(const ParsedText& parsed, NormalExtended& v) {
     if (parsed.n <= -kScalingBound) return false;
@@ -190,7 +191,7 @@ std::optional<Extended> CoefficientTextToNumber(std::string_view text, char sepa
     // The fields are put together once, here: built earlier, the value would
     // be stored in pieces and read back whole at once, which stalls.
     if (v.significand == 0) return Extended::FromBits(sign, 0);
-    return Extended::FromBits(static_cast<std::uint16_t>(sign | (v.exponent + 16383)), v.significand);
+    return Extended::FromBits(static_cast<std::uint16_t>(sign | (v.exponent + kExponentBias)), v.significand);
 }
 
 namespace detail {

@@ -27,7 +27,7 @@ namespace roots {
 // that as a conversion error). Raises no condition and leaves the caller's
 // control word in force, and returns with the status clear, whatever the
 // caller left in it. Most texts are converted in integer arithmetic
-// (extended/decimal_fast_path.h), which computes nothing on the unit; the
+// (numtext/decimal_digits.h), which computes nothing on the unit; the
 // rest go through the unit under a control word of their own (all conditions
 // masked, 64-bit significand, round to nearest even), which returns with the
 // caller's control word restored.

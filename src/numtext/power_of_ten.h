@@ -9,8 +9,8 @@
 //   ScaleByPowerOfTen(v, -5120) -> +0, whatever v is
 #pragma once
 
-#include "extended/decimal_fast_path.h"
 #include "extended/extended.h"
+#include "extended/integer_rounding.h"
 
 #include <array>
 #include <cstdint>
@@ -37,6 +37,20 @@ extern const std::array<Extended, 15> kMiddleTable;
 extern const std::array<Extended, 9> kCoarseTable;
 }  // namespace detail
 
+// |n| < kScalingBound as the indices of its three table entries:
+// 10^|n| = 10^fine · 10^(32 middle) · 10^(512 coarse).
+//   1234 -> fine 18, middle 6, coarse 2   (18 + 192 + 1024)
+struct PowerOfTenIndices {
+    std::uint32_t fine;    // 0..31
+    std::uint32_t middle;  // 0..15
+    std::uint32_t coarse;  // 0..9
+};
+
+constexpr PowerOfTenIndices SplitPowerOfTen(std::int32_t n) {
+    const std::uint32_t m = n > 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(-n);
+    return {m % 32, (m / 32) % 16, m / 512};
+}
+
 // Inline: passing an extended value through memory to a call is slow. In
 // WebAssembly always: its optimiser left it a call, a thirtieth of the
 // calculation there. Natively the compiler decides better itself: forced,
@@ -50,18 +64,16 @@ extern const std::array<Extended, 9> kCoarseTable;
 // Each multiplication or division is rounded under the control word in force.
 ROOTS_SCALING_INLINE Extended ScaleByPowerOfTen(Extended v, std::int32_t n) {
     if (n == 0) return v;
-    if (n >= kScalingBound) return Extended::FromBits(0x7FFF, 0x8000000000000000ULL);
+    if (n >= kScalingBound) return Extended::FromBits(0x7FFF, kIntegerBit);
     if (n <= -kScalingBound) return Extended();
 
-    const std::uint32_t m = n > 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(-n);
-    const std::uint32_t j = (m / 32) % 16;
-    const std::uint32_t k = m / 512;
+    const auto [i, j, k] = SplitPowerOfTen(n);
     if (n > 0) {
-        v = Mul(v, detail::kFineTable[m % 32]);
+        v = Mul(v, detail::kFineTable[i]);
         if (j != 0) v = Mul(v, detail::kMiddleTable[j - 1]);
         if (k != 0) v = Mul(v, detail::kCoarseTable[k - 1]);
     } else {
-        v = Div(v, detail::kFineTable[m % 32]);
+        v = Div(v, detail::kFineTable[i]);
         if (j != 0) v = Div(v, detail::kMiddleTable[j - 1]);
         if (k != 0) v = Div(v, detail::kCoarseTable[k - 1]);
     }
@@ -77,12 +89,9 @@ template <typename Step>
 bool ForEachPowerOfTenFactor(std::int32_t n, Step step) {
     if (n == 0) return true;
     const bool divide = n < 0;
-    const std::uint32_t m = n > 0 ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(-n);
-    const std::uint32_t i = m % 32;
-    const std::uint32_t j = (m / 32) % 16;
-    const std::uint32_t k = m / 512;
+    const auto [i, j, k] = SplitPowerOfTen(n);
     const auto entry = [](const PowerOfTenBits& bits) {
-        return NormalExtended{bits.significand, static_cast<std::int32_t>(bits.exponentField) - 16383};
+        return NormalExtended{bits.significand, static_cast<std::int32_t>(bits.exponentField) - kExponentBias};
     };
     if (i != 0 && !step(entry(kFinePowers[i]), divide)) return false;
     if (j != 0 && !step(entry(kMiddlePowers[j - 1]), divide)) return false;

@@ -2,7 +2,8 @@
 // first each rounding operation on its own, then whole texts, more than 10^7
 // of them in optimised builds, in families that each aim at one way a
 // rounding or a fallback can go.
-#include "extended/decimal_fast_path.h"
+#include "extended/integer_rounding.h"
+#include "numtext/decimal_digits.h"
 #include "numtext/coefficient_text.h"
 #include "numtext/power_of_ten.h"
 #include "support/extended_bits.h"
