@@ -6,6 +6,7 @@
 # each other; all three share the window's description below them). An include
 # without a folder ("ui_Unit1.h", generated next to its user) is not checked.
 set(layer_extended 0)
+set(layer_unicode 0)
 set(layer_numtext 1)
 set(layer_solver 2)
 set(layer_form 3)

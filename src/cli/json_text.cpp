@@ -7,7 +7,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+using utf8::IsContinuation;
 
 // Bytes that go out unchanged on their own: printable ASCII but '"' and '\\'.
 constexpr auto kPlainAscii = [] {
@@ -27,36 +27,6 @@ char* WriteUnicodeEscape(char* out, unsigned codeUnit) {
 }
 
 }  // namespace
-
-std::size_t WellFormedUtf8Length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    // The allowed range of the second byte depends on the lead byte; this is
-    // what excludes overlong forms, surrogates and values above U+10FFFF.
-    std::size_t length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) secondLow = 0xA0;
-        if (lead == 0xED) secondHigh = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) secondLow = 0x90;
-        if (lead == 0xF4) secondHigh = 0x8F;
-    } else {
-        return 0;  // 80..C1 and F5..FF never start a sequence
-    }
-    if (text.size() < length) return 0;
-    if (byte(1) < secondLow || byte(1) > secondHigh) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!IsContinuation(byte(i))) return 0;
-    }
-    return length;
-}
 
 char* WriteJsonStringContent(char* out, std::string_view bytes) {
     const char* in = bytes.data();
@@ -78,7 +48,7 @@ char* WriteJsonStringContent(char* out, std::string_view bytes) {
             continue;
         }
         if (byte >= 0x80) {
-            const std::size_t length = WellFormedUtf8Length({in, static_cast<std::size_t>(end - in)});
+            const std::size_t length = utf8::WellFormedLength({in, static_cast<std::size_t>(end - in)});
             if (length != 0) {
                 for (std::size_t k = 0; k < length; ++k) *out++ = in[k];
                 in += length;

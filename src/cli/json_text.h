@@ -20,17 +20,13 @@
 #pragma once
 
 #include "cli/output_buffer.h"
+#include "unicode/utf8.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace roots::cli {
-
-// Length of the well-formed UTF-8 sequence that starts text, or 0 when its
-// first byte does not start one (text must not be empty). Overlong forms,
-// surrogates (ED A0..BF) and code points above U+10FFFF are not well-formed.
-std::size_t WellFormedUtf8Length(std::string_view text);
 
 // Appends bytes to out as a JSON string, quotes included. Bytes of any
 // length are written piece by piece, so that the room asked for stays small.
@@ -57,19 +53,11 @@ std::size_t JsonPieceLength(std::string_view bytes, std::size_t limit);
 // True when the JSON string of text is text itself between quotes: no byte
 // to escape and only well-formed UTF-8. For the fixed texts of the output.
 constexpr bool IsVerbatimInJson(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            if (lead < 0x20 || lead == '"' || lead == '\\') return false;
-            ++i;
-            continue;
-        }
-        // Only what the fixed texts hold: two-byte sequences.
-        if (lead < 0xC2 || lead > 0xDF || i + 1 == text.size()) return false;
-        if ((static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) return false;
-        i += 2;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == '"' || byte == '\\') return false;
     }
-    return true;
+    return utf8::IsWellFormed(text);
 }
 
 }  // namespace roots::cli

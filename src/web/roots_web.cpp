@@ -13,6 +13,7 @@
 #include "solver/arithmetic_mode.h"
 #include "solver/errors.h"
 #include "solver/roots.h"
+#include "unicode/utf8.h"
 
 #include <emscripten/emscripten.h>
 
@@ -53,100 +54,6 @@ std::uint32_t StatusCode(roots::Outcome::Status status) {
     return 2;
 }
 
-// UTF-8 to UTF-16 as the browser's TextDecoder decodes it: each maximal part
-// of an ill-formed sequence (overlong forms, surrogates, values above U+10FFFF,
-// a sequence cut short) becomes one U+FFFD. Every byte gives at most one code
-// unit, so out needs room for bytes.size() of them; returns how many it wrote.
-//   "Ж" (D0 96)        -> U+0416
-//   F0 9F 98 80        -> U+D83D U+DE00
-//   E0 80 41           -> U+FFFD U+FFFD "A"   (E0 80 can start no character)
-//   F0 9F 41           -> U+FFFD "A"
-std::size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
-    constexpr char16_t kReplacement = 0xFFFD;
-    char16_t* const begin = out;
-    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    // First the characters of one and two bytes, the whole of every result
-    // text, each in one step; the rest byte by byte from the first other.
-    while (i < size) {
-        const unsigned byte = data[i];
-        if (byte < 0x80) {
-            // Four ASCII bytes at a time where they are (WebAssembly is
-            // little-endian: the first byte is the lowest).
-            std::uint32_t four;
-            while (i + 4 <= size && (std::memcpy(&four, data + i, 4), (four & 0x80808080u) == 0)) {
-                out[0] = static_cast<char16_t>(four & 0xFF);
-                out[1] = static_cast<char16_t>((four >> 8) & 0xFF);
-                out[2] = static_cast<char16_t>((four >> 16) & 0xFF);
-                out[3] = static_cast<char16_t>(four >> 24);
-                out += 4;
-                i += 4;
-            }
-            if (i == size || data[i] >= 0x80) continue;
-            *out++ = static_cast<char16_t>(data[i]);
-            ++i;
-        } else if (byte >= 0xC2 && byte <= 0xDF && i + 1 < size && (data[i + 1] & 0xC0u) == 0x80) {
-            *out++ = static_cast<char16_t>(((byte & 0x1Fu) << 6) | (data[i + 1] & 0x3Fu));
-            i += 2;
-        } else {
-            break;
-        }
-    }
-    std::uint32_t codePoint = 0;
-    int needed = 0;  // continuation bytes still to come
-    unsigned lower = 0x80;
-    unsigned upper = 0xBF;
-    while (i < size) {
-        const unsigned byte = data[i];
-        if (needed == 0) {
-            ++i;
-            if (byte < 0x80) {
-                *out++ = static_cast<char16_t>(byte);
-            } else if (byte >= 0xC2 && byte <= 0xDF) {
-                needed = 1;
-                codePoint = byte & 0x1Fu;
-            } else if (byte >= 0xE0 && byte <= 0xEF) {
-                if (byte == 0xE0) lower = 0xA0;  // no overlong forms
-                if (byte == 0xED) upper = 0x9F;  // no surrogates
-                needed = 2;
-                codePoint = byte & 0x0Fu;
-            } else if (byte >= 0xF0 && byte <= 0xF4) {
-                if (byte == 0xF0) lower = 0x90;
-                if (byte == 0xF4) upper = 0x8F;  // nothing above U+10FFFF
-                needed = 3;
-                codePoint = byte & 0x07u;
-            } else {
-                *out++ = kReplacement;
-            }
-            continue;
-        }
-        if (byte < lower || byte > upper) {
-            // The sequence ends before this byte, which starts afresh.
-            *out++ = kReplacement;
-            needed = 0;
-            lower = 0x80;
-            upper = 0xBF;
-            continue;
-        }
-        ++i;
-        lower = 0x80;
-        upper = 0xBF;
-        codePoint = (codePoint << 6) | (byte & 0x3Fu);
-        if (--needed == 0) {
-            if (codePoint < 0x10000) {
-                *out++ = static_cast<char16_t>(codePoint);
-            } else {
-                codePoint -= 0x10000;
-                *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
-                *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
-            }
-        }
-    }
-    if (needed != 0) *out++ = kReplacement;
-    return static_cast<std::size_t>(out - begin);
-}
-
 // Whether text begins with prefix, compared eight bytes at a time.
 bool StartsWith(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -172,7 +79,8 @@ struct Utf16Text {
 };
 const Utf16Text kLabelUtf16 = [] {
     Utf16Text label{};
-    label.length = DecodeUtf8(roots::kDiscriminantLabel, label.units.data());
+    label.length = static_cast<std::size_t>(roots::utf8::DecodeToUtf16(roots::kDiscriminantLabel, label.units.data()) -
+                                            label.units.data());
     return label;
 }();
 
@@ -184,7 +92,9 @@ const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_vi
         out += kLabelUtf16.length;
         text.remove_prefix(roots::kDiscriminantLabel.size());
     }
-    out += DecodeUtf8(text, out);
+    // As the browser's TextDecoder decodes it: the page makes its string from
+    // the code units as they are.
+    out = roots::utf8::DecodeToUtf16(text, out);
     answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(out - answerText.data())};
     return &answer;
 }

@@ -7,6 +7,8 @@
 
 namespace roots::win32 {
 
+// Each maximal part of an ill-formed sequence becomes one U+FFFD (the core's
+// texts are well-formed).
 std::wstring Widen(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 std::string Narrow(std::wstring_view utf16);

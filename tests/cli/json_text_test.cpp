@@ -53,27 +53,6 @@ TEST(AppendJsonString, AppendsToWhatIsThere) {
     EXPECT_EQ(out, "{\"text\":\"a\"");
 }
 
-// The reference: the table of well-formed sequences.
-std::size_t ReferenceUtf8Length(std::string_view s) { return testing::Utf8SequenceLength(s, 0); }
-
-TEST(WellFormedUtf8Length, AgreesWithTheDefinitionForEveryLeadAndSecondByte) {
-    // The third and fourth bytes only need to be continuations; try one that
-    // is and one that is not.
-    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
-        for (unsigned second = 0; second <= 0xFF; ++second) {
-            for (char rest : {'\x80', '\xbf', 'A'}) {
-                const std::string s = {static_cast<char>(lead), static_cast<char>(second), rest, rest};
-                ASSERT_EQ(WellFormedUtf8Length(s), ReferenceUtf8Length(s)) << std::hex << lead << " " << second;
-                for (std::size_t cut = 1; cut < 4; ++cut) {
-                    ASSERT_EQ(WellFormedUtf8Length(std::string_view(s).substr(0, cut)),
-                              ReferenceUtf8Length(std::string_view(s).substr(0, cut)))
-                        << std::hex << lead << " " << second << " cut " << cut;
-                }
-            }
-        }
-    }
-}
-
 TEST(AppendJsonString, RandomBytesGiveValidJsonThatRestoresThem) {
     // Biased towards the bytes that matter: controls, quotes, backslashes,
     // lead and continuation bytes, and real UTF-8 sequences.
