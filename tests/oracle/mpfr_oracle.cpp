@@ -15,15 +15,12 @@
 namespace roots::oracle {
 namespace {
 
-// Extended: the smallest denormal is 2^-16445 = 0.5 · 2^-16444, the largest
-// finite value lies below 2^16384 (MPFR counts exponents for a significand in
-// [0.5, 1)).
-constexpr mpfr_exp_t kExtendedEmin = -16444;
-constexpr mpfr_exp_t kExtendedEmax = 16384;
-// Operations run with a few exponents to spare below: MPFR's underflow inside
-// an operation decides a result near half the smallest denormal from the
-// value already rounded to 64 bits (a double rounding), mpfr_check_range
-// afterwards from the ternary value.
+// Extended, with a 64-bit significand: the smallest denormal is 2^-16445 =
+// 0.5 · 2^-16444, the largest finite value lies below 2^16384. Operations
+// run in the operating range, a few exponents wider below
+// (support/mpfr_extended.h).
+constexpr mpfr_exp_t kExtendedEmin = testing::ExtendedEmin(64);
+constexpr mpfr_exp_t kExtendedEmax = testing::kExtendedEmax;
 constexpr mpfr_exp_t kOperationEmin = kExtendedEmin - 4;
 // Double: smallest denormal 2^-1074, largest finite below 2^1024.
 constexpr mpfr_exp_t kDoubleEmin = -1073;
@@ -45,35 +42,14 @@ private:
 
 // The extended exponent range for the duration of a call; MPFR's default
 // range is far wider, and every rounding below relies on this one.
-class ExtendedRange {
-public:
-    ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
-        mpfr_set_emin(kOperationEmin);
-        mpfr_set_emax(kExtendedEmax);
-    }
-    ~ExtendedRange() {
-        mpfr_set_emin(emin_);
-        mpfr_set_emax(emax_);
-    }
-    ExtendedRange(const ExtendedRange&) = delete;
-    ExtendedRange& operator=(const ExtendedRange&) = delete;
-
-private:
-    mpfr_exp_t emin_;
-    mpfr_exp_t emax_;
+struct ExtendedRange : testing::OperatingRange {
+    ExtendedRange() : OperatingRange(64) {}
 };
 
 // Each extended operation: MPFR rounds to 64 bits (an overflow gives an
-// infinity under round to nearest), then the result is brought into the
-// range and rounded again onto the denormal grid where it is that small,
-// without the error of a double rounding (the ternary value says which way
-// the first rounding went).
-void Rounded(mpfr_ptr r, int ternary) {
-    mpfr_set_emin(kExtendedEmin);
-    ternary = mpfr_check_range(r, ternary, MPFR_RNDN);
-    mpfr_subnormalize(r, ternary, MPFR_RNDN);
-    mpfr_set_emin(kOperationEmin);
-}
+// infinity under round to nearest), then the result is rounded into the
+// format by the tests' one model of it.
+void Rounded(mpfr_ptr r, int ternary) { testing::RoundIntoExtended(r, ternary, MPFR_RNDN); }
 
 void Mul(mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { Rounded(r, mpfr_mul(r, a, b, MPFR_RNDN)); }
 void Div(mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { Rounded(r, mpfr_div(r, a, b, MPFR_RNDN)); }

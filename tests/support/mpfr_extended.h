@@ -1,5 +1,6 @@
 // Extended values in MPFR, by their fields, for every test that checks the
-// unit or the calculation against MPFR: exact in both directions.
+// unit or the calculation against MPFR: exact in both directions; and the one
+// model of how a result is rounded into the extended format.
 //
 //   SetExtendedFields(r, 0x3FFF, 0x8000000000000000)  -> r = 1
 //   ExtendedFieldsOf(2^-16445)                         -> {0x0000, 1} (the smallest denormal)
@@ -66,6 +67,50 @@ inline ExtendedFields ExtendedFieldsOf(mpfr_srcptr x) {
     const auto significand = static_cast<std::uint64_t>(mpfr_get_uj(scaled, MPFR_RNDN));
     mpfr_clear(scaled);
     return {static_cast<std::uint16_t>(sign | field), significand};
+}
+
+// The extended format's range in MPFR's terms (a significand in [0.5, 1)):
+// the largest finite value lies below 2^16384; the smallest denormal of a
+// p-bit significand (the precision control) keeps the absolute position of
+// the last bit of the smallest normal, 2^(-16382 - (p - 1)).
+inline constexpr mpfr_exp_t kExtendedEmax = 16384;
+constexpr mpfr_exp_t ExtendedEmin(mpfr_prec_t precision) { return -16381 - (precision - 1); }
+
+// The range operations run in, for a scope: the format's, with a few
+// exponents to spare below. MPFR's own underflow inside an operation would
+// decide a result near half the smallest denormal from the value already
+// rounded to the precision (a double rounding); RoundIntoExtended afterwards
+// decides it from the ternary value.
+class OperatingRange {
+public:
+    explicit OperatingRange(mpfr_prec_t precision) : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
+        mpfr_set_emin(ExtendedEmin(precision) - 4);
+        mpfr_set_emax(kExtendedEmax);
+    }
+    ~OperatingRange() {
+        mpfr_set_emin(emin_);
+        mpfr_set_emax(emax_);
+    }
+    OperatingRange(const OperatingRange&) = delete;
+    OperatingRange& operator=(const OperatingRange&) = delete;
+
+private:
+    mpfr_exp_t emin_;
+    mpfr_exp_t emax_;
+};
+
+// r, computed in an OperatingRange with the ternary value ternary under rnd,
+// brought into the extended format of its precision: into the range (an
+// overflow gives an infinity or the largest finite value, as rnd says) and
+// onto the denormal grid where it is that small, without the error of a
+// double rounding. Returns the final ternary value: 0 when r is exact.
+inline int RoundIntoExtended(mpfr_ptr r, int ternary, mpfr_rnd_t rnd) {
+    const mpfr_exp_t operating = mpfr_get_emin();
+    mpfr_set_emin(ExtendedEmin(mpfr_get_prec(r)));
+    ternary = mpfr_check_range(r, ternary, rnd);
+    ternary = mpfr_subnormalize(r, ternary, rnd);
+    mpfr_set_emin(operating);
+    return ternary;
 }
 
 }  // namespace roots::testing

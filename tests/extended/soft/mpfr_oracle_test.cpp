@@ -104,19 +104,9 @@ Expected OracleResult(Op op, Float80 a, Float80 b, std::uint16_t cw) {
                                : Float80{static_cast<std::uint16_t>((negative ? 0x8000 : 0) | 0x7FFE), largest};
         out.status = fp::kOverflow | fp::kInexact;
     } else {
-        // Bounded: the denormals keep the absolute position of the last
-        // significand bit of the smallest normal. The operation runs with a
-        // few exponents to spare: MPFR's own underflow in an operation
-        // decides a result near half the smallest denormal from the value
-        // already rounded to the precision (a double rounding), while
-        // mpfr_check_range decides it from the ternary value.
-        const mpfr_exp_t emin = -16381 - (precision - 1);
-        mpfr_set_emin(emin - 4);
-        mpfr_set_emax(16384);
-        int ternary = Compute(op, r, x, y, rnd);
-        mpfr_set_emin(emin);
-        ternary = mpfr_check_range(r, ternary, rnd);
-        ternary = mpfr_subnormalize(r, ternary, rnd);
+        // Bounded: the tests' one model of the rounding into the format.
+        const roots::testing::OperatingRange range(precision);
+        const int ternary = roots::testing::RoundIntoExtended(r, Compute(op, r, x, y, rnd), rnd);
         out.value = Store(r);
         if (ternary != 0) out.status |= fp::kInexact;
         if (tiny && ternary != 0) out.status |= fp::kUnderflow;
