@@ -11,6 +11,7 @@
 #include <sched.h>
 #endif
 
+#include <new>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -22,18 +23,34 @@ BatchOutcome RunSingleThreaded(int inputFd, int outputFd, const BatchOptions& op
                                std::optional<ProgressMeter>& progress) {
     LineReader reader(inputFd);
     OutputBuffer out;
-    out.Room(kBlockSize + kBlockSize / 4);
-    std::string_view line;
     std::uint64_t lines = 0;
-    const BatchLineWriter write = LineWriterFor(options.format);
-    while (reader.Next(line)) {
-        write(out, line, options.separator);
-        ++lines;
-        if (out.Size() >= kBlockSize) {
-            if (!WriteAll(outputFd, out.View())) return WriteError();
-            out.Clear();
-            if (progress) progress->Update(reader.Consumed(), lines);
+    std::size_t whole = 0;  // the output of whole lines
+    try {
+        out.Room(kBlockSize + kBlockSize / 4);
+        // Without line buffering, a block at a time.
+        const std::size_t flushAt = options.lineBuffered ? 1 : kBlockSize;
+        const BatchLineWriter write = LineWriterFor(options.format);
+        std::string_view line;
+        while (reader.Next(line)) {
+            // A long line's results get their room at once: no growing and
+            // copying, and what they do not reach stays untouched.
+            if (line.size() > kBlockSize) out.Room(MaxBatchResultLength(line.size()));
+            write(out, line, options.separator);
+            whole = out.Size();
+            ++lines;
+            if (whole >= flushAt) {
+                if (!WriteAll(outputFd, out.View())) return WriteError();
+                out.Clear();
+                whole = 0;
+                // After a long line the buffer shrinks back.
+                if (out.Capacity() > 4 * kBlockSize) out.Release();
+                if (progress) progress->Update(reader.Consumed(), lines);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        out.Truncate(whole);
+        if (!WriteAll(outputFd, out.View())) return WriteError();
+        return OutOfMemory(lines + 1);
     }
     if (reader.Failed()) {
         const BatchOutcome failure{false, SystemError("reading standard input")};
@@ -51,12 +68,20 @@ BatchLineWriter LineWriterFor(BatchFormat format) {
 }
 
 BatchOutcome RunBatch(int inputFd, int outputFd, const BatchOptions& options) {
+    const StopOnSignals stopOnSignals;
     std::optional<ProgressMeter> progress;
     if (options.progressFd >= 0) progress.emplace(options.progressFd, options.inputBytes);
-    const BatchOutcome outcome = options.jobs <= 1 ? RunSingleThreaded(inputFd, outputFd, options, progress)
-                                                   : RunParallelBatch(inputFd, outputFd, options, progress);
+    std::optional<BatchOutcome> outcome;
+    if (options.jobs > 1) {
+        outcome = RunParallelBatch(inputFd, outputFd, options, progress);
+        if (!outcome && options.messageFd >= 0)
+            WriteExtra(options.messageFd, "roots-cli: could not start threads; going on with one\n");
+    }
+    if (!outcome) outcome = RunSingleThreaded(inputFd, outputFd, options, progress);
     if (progress) progress->Finish();
-    return outcome;
+    // A signal that came after the last line still ends the process by it.
+    if (outcome->stopSignal == 0) outcome->stopSignal = StopSignal();
+    return *outcome;
 }
 
 unsigned AvailableProcessors() {

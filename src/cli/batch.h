@@ -27,12 +27,23 @@ struct BatchOptions {
     // Where progress goes, or -1 for none; inputBytes is the total size.
     int progressFd = -1;
     std::optional<std::uint64_t> inputBytes;
+    // Each line's result written as soon as it is calculated, not in blocks.
+    bool lineBuffered = false;
+    // Where a note goes (fewer threads than asked for), or -1 for none.
+    int messageFd = -1;
 };
 
 // Runs the batch from inputFd to end of input, writing to outputFd. Input is
-// read and output written in large blocks; a line may be of any length, and
-// memory stays bounded whatever the length of the input. The output is the
-// same, byte for byte, for every number of jobs.
+// read and output written in large blocks; a line may be of any length.
+// Memory is bounded by bytes: about 56 MiB for any number of jobs while lines
+// are shorter than about 150 KiB; longer lines take turns within a budget of
+// their own, and one longer than that budget is calculated alone, in about 9
+// times its length. The output is the same, byte for byte, for every number
+// of jobs.
+//
+// When memory runs out, the results of every line before the one it ran out
+// at are written, and the outcome says which line. A stop signal (see
+// StopOnSignals, which this installs) ends the batch after whole lines.
 BatchOutcome RunBatch(int inputFd, int outputFd, const BatchOptions& options);
 inline BatchOutcome RunBatch(int inputFd, int outputFd, char separator) {
     BatchOptions options;

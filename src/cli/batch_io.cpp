@@ -1,15 +1,22 @@
 #include "cli/batch_io.h"
 
+#include <signal.h>
 #include <unistd.h>
 #ifdef _WIN32
 #include "cli/windows_text.h"
 
 #include <io.h>
 #include <windows.h>
+#else
+#include <pthread.h>
+#include <time.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace roots::cli {
@@ -59,14 +66,110 @@ bool WriteConsoleText(HANDLE console, std::string_view utf8) {
 }
 #endif
 
+// Written by the signal handler, read by every thread.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+#ifndef _WIN32
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction savedActions[std::size(kStopSignals)];
+
+extern "C" void AskToStop(int signal) { stopSignal.store(signal, std::memory_order_relaxed); }
+
+sigset_t StopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kStopSignals) sigaddset(&set, signal);
+    return set;
+}
+#endif
+
 }  // namespace
 
 std::ptrdiff_t ReadSome(int fd, char* data, std::size_t size) {
     for (;;) {
         const ssize_t n = read(fd, data, ChunkOf(size));
-        if (n >= 0 || errno != EINTR) return n;
+        if (n >= 0 || errno != EINTR || StopSignal() != 0) return n;
     }
 }
+
+int StopSignal() { return stopSignal.load(std::memory_order_relaxed); }
+
+#ifndef _WIN32
+StopOnSignals::StopOnSignals() {
+    stopSignal.store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], nullptr, &savedActions[i]);
+        // nohup's SIGHUP stays ignored.
+        if (savedActions[i].sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = AskToStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: a waiting read returns
+        sigaction(kStopSignals[i], &action, nullptr);
+    }
+}
+
+StopOnSignals::~StopOnSignals() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &savedActions[i], nullptr);
+}
+
+StopSignalsBlocked::StopSignalsBlocked() {
+    static_assert(sizeof(sigset_t) <= sizeof saved_);
+    const sigset_t set = StopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(saved_));
+}
+
+StopSignalsBlocked::~StopSignalsBlocked() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr); }
+
+void TakeStopSignals() {
+    const sigset_t set = StopSignalSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void InterruptForStop(std::thread::native_handle_type thread, int signal) { pthread_kill(thread, signal); }
+
+void RaiseStopSignal(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+bool WriteExtra(int fd, std::string_view text) {
+    // SIGPIPE goes to the thread that wrote: blocked here, it stays pending
+    // and is taken back before it is unblocked.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    sigset_t pendingBefore;
+    sigpending(&pendingBefore);
+    const bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+    const bool written = WriteAll(fd, text);
+    if (!written && errno == EPIPE && !wasPending) {
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written;
+}
+#else
+// Windows: no such signals; Ctrl+C ends the batch as before.
+StopOnSignals::StopOnSignals() {}
+StopOnSignals::~StopOnSignals() {}
+StopSignalsBlocked::StopSignalsBlocked() {}
+StopSignalsBlocked::~StopSignalsBlocked() {}
+void TakeStopSignals() {}
+void InterruptForStop(std::thread::native_handle_type, int) {}
+void RaiseStopSignal(int signal) { std::_Exit(128 + signal); }
+bool WriteExtra(int fd, std::string_view text) { return WriteAll(fd, text); }
+#endif
 
 bool WriteAll(int fd, std::string_view data) {
 #ifdef _WIN32
@@ -90,26 +193,33 @@ std::string SystemError(std::string_view what) {
     return message;
 }
 
-// A reader that went away (EPIPE, seen only where SIGPIPE does not end the
-// process first, as on Windows) is not reported. Windows' C library reports a
-// pipe whose reader closed it as EINVAL (under Wine, with no system error
-// code beside it); a write to standard output that worked before fails so
-// for no other reason.
+// A reader that went away ends the batch silently on Windows, which has no
+// SIGPIPE: its C library reports such a pipe as EINVAL (under Wine, with no
+// system error code beside it); a write to standard output that worked
+// before fails so for no other reason. Elsewhere EPIPE is seen only when the
+// parent blocked SIGPIPE, and is reported like any failed write.
 BatchOutcome WriteError() {
 #ifdef _WIN32
     const bool readerGone = errno == EPIPE || errno == EINVAL;
 #else
-    const bool readerGone = errno == EPIPE;
+    const bool readerGone = false;
 #endif
     BatchOutcome outcome{false, SystemError("writing standard output")};
     outcome.readerGone = readerGone;
     return outcome;
 }
 
+BatchOutcome OutOfMemory(std::uint64_t line) {
+    // Built without allocating more than the message.
+    char text[64];
+    std::snprintf(text, sizeof text, "out of memory at input line %llu", static_cast<unsigned long long>(line));
+    return {false, text};
+}
+
 bool LineReader::Next(std::string_view& line) {
     for (;;) {
-        const char* base = buffer_.data();
-        if (const void* lf = std::memchr(base + scan_, '\n', end_ - scan_)) {
+        const char* base = buffer_.get();
+        if (const void* lf = end_ > scan_ ? std::memchr(base + scan_, '\n', end_ - scan_) : nullptr) {
             const auto* lineEnd = static_cast<const char*>(lf);
             line = WithoutLineEnd(base + begin_, lineEnd);
             begin_ = scan_ = static_cast<std::size_t>(lineEnd - base) + 1;
@@ -126,19 +236,32 @@ bool LineReader::Next(std::string_view& line) {
     }
 }
 
-// Moves the unfinished line to the front, grows the buffer if that line
-// fills it, and reads more after it.
+// Moves the unfinished line to the front, makes room for more after it (a
+// larger buffer while one line fills it, the usual one again after), and
+// reads.
 bool LineReader::Fill() {
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        scan_ -= begin_;
-        begin_ = 0;
+    if (StopSignal() != 0) {
+        stopped_ = true;
+        return false;
     }
-    if (buffer_.size() - end_ < kBlockSize / 2) buffer_.resize(buffer_.size() * 2);
-    const std::ptrdiff_t n = ReadSome(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const std::size_t pending = end_ - begin_;
+    std::size_t capacity = capacity_ < kBlockSize ? kBlockSize : capacity_;
+    if (capacity - pending < kBlockSize / 2) capacity *= 2;
+    if (capacity > kBlockSize && pending < kBlockSize / 2) capacity = kBlockSize;
+    if (capacity != capacity_) {
+        std::unique_ptr<char[]> buffer(new char[capacity]);
+        if (pending > 0) std::memcpy(buffer.get(), buffer_.get() + begin_, pending);
+        buffer_ = std::move(buffer);
+        capacity_ = capacity;
+    } else if (begin_ > 0 && pending > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, pending);
+    }
+    scan_ -= begin_;
+    end_ = pending;
+    begin_ = 0;
+    const std::ptrdiff_t n = ReadSome(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n < 0) {
-        failed_ = true;
+        (errno == EINTR ? stopped_ : failed_) = true;
         return false;
     }
     if (n == 0) {

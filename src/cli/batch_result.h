@@ -13,6 +13,7 @@
 // line has those stored before the failing step.
 #pragma once
 
+#include "cli/json_text.h"
 #include "cli/output_buffer.h"
 #include "numtext/display_text.h"
 #include "solver/roots.h"
@@ -56,6 +57,14 @@ std::string_view DiscriminantText(const Outcome& outcome, char separator, char (
 // line feed to out. Every calculation starts afresh: values of one line never
 // reach the next, and the core restores the arithmetic mode after an error.
 void WriteBatchResult(OutputBuffer& out, std::string_view line, char separator);
+
+// The most bytes WriteBatchResult writes for a line of n bytes, whatever the
+// separator: each byte of the one text an error message quotes may take six,
+// and the rest of such an object fits in 256 more; a line with roots or the
+// no-roots message gives at most about 430.
+constexpr std::size_t MaxBatchResultLength(std::size_t n) {
+    return std::max(kMaxJsonBytesPerByte * n + 256, std::size_t{512});
+}
 
 // The same, appended to a string.
 void AppendBatchResult(std::string& out, std::string_view line, char separator);

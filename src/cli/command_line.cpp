@@ -59,6 +59,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
         } else if (argument == "--batch") {
             if (batch) return UsageError("--batch given twice");
             batch = true;
+        } else if (argument == "--line-buffered") {
+            if (line.lineBuffered) return UsageError("--line-buffered given twice");
+            line.lineBuffered = true;
         } else if (argument == "--progress" || argument == "--no-progress") {
             if (line.progress) return UsageError("--progress or --no-progress given twice");
             line.progress = argument == "--progress";
@@ -112,8 +115,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     if (batch) {
         if (!line.texts.empty()) return UsageError("--batch takes its coefficient texts from standard input");
         line.mode = Mode::kBatch;
-    } else if (line.jobs || line.progress || line.format) {
-        return UsageError("--format, --jobs, --progress and --no-progress go with --batch");
+    } else if (line.jobs || line.progress || line.format || line.lineBuffered) {
+        return UsageError("--format, --jobs, --line-buffered, --progress and --no-progress go with --batch");
     } else if (line.texts.size() != 3) {
         return UsageError("expected 3 coefficient texts, got " + std::to_string(line.texts.size()));
     }

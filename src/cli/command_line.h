@@ -1,7 +1,8 @@
 // The arguments of roots-cli.
 //
 //   roots-cli [--separator X] [--] A B C
-//   roots-cli [--separator X] [--format json|tsv] [--jobs N] [--progress | --no-progress] --batch
+//   roots-cli [--separator X] [--format json|tsv] [--jobs N] [--line-buffered]
+//             [--progress | --no-progress] --batch
 //   roots-cli --help | --version
 //
 // Coefficient texts are taken exactly as given. Negative numbers must not
@@ -40,6 +41,7 @@ struct CommandLine {
     std::optional<unsigned> jobs;        // kBatch; absent: every processor the process may use
     std::optional<BatchFormat> format;   // kBatch; absent: JSON
     std::optional<bool> progress;        // kBatch; absent: when it can be shown
+    bool lineBuffered = false;           // kBatch: each result written at once
     std::vector<std::string_view> texts;  // kSolve: exactly three
     std::string usageError;              // not empty: the arguments are wrong
 };

@@ -3,12 +3,16 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/progress.h"
+#include "cli/terminal_text.h"
 #include "numtext/regional_settings.h"
 #include "solver/arithmetic_mode.h"
 #include "solver/roots.h"
 
 #include <signal.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef _WIN32
 #include "cli/windows_text.h"
 
@@ -22,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 namespace {
@@ -38,14 +43,20 @@ int WriteOutput(std::string_view text) {
     return kExitIoError;
 }
 
+// Writes one line that may quote what the user typed to standard error:
+// escaped when it is a terminal, which the text must not drive.
+void WriteMessageLine(std::string_view text) {
+    std::string line = isatty(STDERR_FILENO) == 1 ? roots::cli::EscapedForTerminal(text) : std::string(text);
+    line += '\n';
+    roots::cli::WriteAll(STDERR_FILENO, line);
+}
+
 int Solve(std::string_view textA, std::string_view textB, std::string_view textC, char separator) {
     roots::RootValues values;
     roots::Outcome outcome = roots::SolveQuadratic(values, textA, textB, textC, separator);
     if (outcome.status == roots::Outcome::Status::Error) {
         // What the error box shows; the box never names the kind.
-        std::string shown = roots::ErrorDisplayText(outcome.text);
-        shown += '\n';
-        roots::cli::WriteAll(STDERR_FILENO, shown);
+        WriteMessageLine(roots::ErrorDisplayText(outcome.text));
         return kExitCalculationError;
     }
     std::string& out = outcome.text;
@@ -71,8 +82,8 @@ int Run(int argc, char** argv) {
     const roots::cli::CommandLine line =
         roots::cli::ParseCommandLine({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     if (!line.usageError.empty()) {
-        std::string message = "roots-cli: " + line.usageError + "\n";
-        message += roots::cli::UsageText();
+        WriteMessageLine("roots-cli: " + line.usageError);
+        std::string message(roots::cli::UsageText());
         message += "Try 'roots-cli --help' for more information.\n";
         roots::cli::WriteAll(STDERR_FILENO, message);
         return kExitUsage;
@@ -84,19 +95,30 @@ int Run(int argc, char** argv) {
         case roots::cli::Mode::kVersion:
             return WriteOutput("roots-cli " ROOTS_VERSION "\n");
         case roots::cli::Mode::kBatch: {
+#ifdef __GLIBC__
+            // Large blocks straight from the system and back to it when
+            // freed, whichever thread frees them: otherwise the memory of a
+            // long line stays in the arena of the thread that calculated it,
+            // and a batch on many threads keeps one such line's per thread.
+            mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
             roots::cli::BatchOptions options;
             options.separator = separator;
             options.format = line.format.value_or(roots::cli::BatchFormat::kJson);
             options.jobs = line.jobs.value_or(roots::cli::AvailableProcessors());
+            options.lineBuffered = line.lineBuffered;
+            options.messageFd = STDERR_FILENO;
             if (line.progress.value_or(roots::cli::ProgressWanted(STDIN_FILENO, STDERR_FILENO))) {
                 options.progressFd = STDERR_FILENO;
                 options.inputBytes = roots::cli::RemainingInputBytes(STDIN_FILENO);
             }
             const roots::cli::BatchOutcome outcome = roots::cli::RunBatch(STDIN_FILENO, STDOUT_FILENO, options);
-            if (outcome.ok) return 0;
-            if (outcome.readerGone) return kExitIoError;
-            roots::cli::WriteAll(STDERR_FILENO, "roots-cli: " + outcome.error + "\n");
-            return kExitIoError;
+            if (!outcome.ok && !outcome.readerGone)
+                roots::cli::WriteAll(STDERR_FILENO, "roots-cli: " + outcome.error + "\n");
+            // Stopped by a signal after whole lines: ended by it, as the
+            // caller expects.
+            if (outcome.stopSignal != 0) roots::cli::RaiseStopSignal(outcome.stopSignal);
+            return outcome.ok ? 0 : kExitIoError;
         }
         case roots::cli::Mode::kSolve:
             break;
@@ -107,8 +129,11 @@ int Run(int argc, char** argv) {
 int RunGuarded(int argc, char** argv) {
     try {
         return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // A coefficient text of gigabytes; the batch says which line itself.
+        roots::cli::WriteAll(STDERR_FILENO, "roots-cli: out of memory\n");
+        return kExitIoError;
     } catch (const std::exception& error) {
-        // Only running out of memory gets here, for a line of gigabytes.
         roots::cli::WriteAll(STDERR_FILENO, std::string("roots-cli: ") + error.what() + "\n");
         return kExitIoError;
     }

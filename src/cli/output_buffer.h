@@ -27,7 +27,15 @@ public:
 
     std::string_view View() const { return {storage_.get(), used_}; }
     std::size_t Size() const { return used_; }
+    std::size_t Capacity() const { return capacity_; }
     void Clear() { used_ = 0; }
+    // Drops what follows the first size bytes (size <= Size()).
+    void Truncate(std::size_t size) { used_ = size; }
+    // Clears and gives the storage back.
+    void Release() {
+        storage_.reset();
+        capacity_ = used_ = 0;
+    }
 
 private:
     [[gnu::noinline]] void Grow(std::size_t n) {

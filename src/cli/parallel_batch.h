@@ -9,8 +9,10 @@
 
 namespace roots::cli {
 
-// RunBatch for options.jobs of 2 and more.
-BatchOutcome RunParallelBatch(int inputFd, int outputFd, const BatchOptions& options,
-                              std::optional<ProgressMeter>& progress);
+// RunBatch for options.jobs of 2 and more. Starts as many calculating
+// threads as it can, up to options.jobs (a note on options.messageFd when
+// fewer); empty when it could start none, or no reader: nothing is read then.
+std::optional<BatchOutcome> RunParallelBatch(int inputFd, int outputFd, const BatchOptions& options,
+                                             std::optional<ProgressMeter>& progress);
 
 }  // namespace roots::cli

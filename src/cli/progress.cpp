@@ -9,6 +9,7 @@
 #endif
 
 #include <cstdio>
+#include <new>
 
 namespace roots::cli {
 namespace {
@@ -62,16 +63,21 @@ std::string ProgressMeter::Line(std::uint64_t bytesDone, std::uint64_t linesDone
 }
 
 void ProgressMeter::Update(std::uint64_t bytesDone, std::uint64_t linesDone, Clock::time_point now) {
-    if (now - lastDrawn_ < kInterval) return;
+    if (failed_ || now - lastDrawn_ < kInterval) return;
     lastDrawn_ = now;
     drawn_ = true;
     // Back to the start of the line, the new text, then erase what an older,
-    // longer text left.
-    WriteAll(fd_, "\r" + Line(bytesDone, linesDone, now - start_) + "\x1b[K");
+    // longer text left. Progress is an extra: when it cannot be written (its
+    // reader went away, no memory for the text) it stops, the batch does not.
+    try {
+        failed_ = !WriteExtra(fd_, "\r" + Line(bytesDone, linesDone, now - start_) + "\x1b[K");
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+    }
 }
 
 void ProgressMeter::Finish() {
-    if (drawn_) WriteAll(fd_, "\r\x1b[K");
+    if (drawn_ && !failed_) WriteExtra(fd_, "\r\x1b[K");
     drawn_ = false;
 }
 

@@ -40,6 +40,7 @@ private:
     Clock::time_point start_;
     Clock::time_point lastDrawn_;
     bool drawn_ = false;
+    bool failed_ = false;  // a drawing could not be written: no more
 };
 
 // Whether progress is shown when no option decides: standard error is a

@@ -115,5 +115,27 @@ TEST(BatchResult, NumbersAreStdToCharsShortestForm) {
 }
 #endif
 
+// The batch sizes its buffers by MaxBatchResultLength: the longest results
+// are within it, for every kind of line and the separators that escape most.
+TEST(BatchResult, ResultsStayWithinTheirBound) {
+    FloatingPointSetup();
+    const std::string bad(300, '\xff');  // six bytes each in a message
+    const std::vector<std::string> lines = {
+        "", "\t\t\t\t", "1\t10\t3", "-1\t-922337203685477.5808\t0", "1e-300\t-1e10\t1",
+        "-1.23456789012345e-300\t-9.87654321098765e299\t1", "1\t1\t1", "1e200\t0\t1e200",
+        "1\t2\t" + bad, bad + "\t1\t1", "1e-320\t-3e-310\t4e-310", "1\t-0.00025\t0",
+    };
+    for (const char separator : {'.', '\xb7', '"', '\x01'}) {
+        for (std::string line : lines) {
+            for (char& c : line) {
+                if (c == '.') c = separator;
+            }
+            std::string out;
+            AppendBatchResult(out, line, separator);
+            EXPECT_LE(out.size(), MaxBatchResultLength(line.size())) << out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace roots::cli

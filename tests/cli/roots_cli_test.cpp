@@ -245,13 +245,14 @@ TEST(RootsCliUsage, WrongArgumentsExitTwoWithAShortUsage) {
         {{"--jobs=1025", "--batch"}, "--jobs needs a whole number from 1 to 1024, not '1025'"},
         {{"--jobs", "2x", "--batch"}, "--jobs needs a whole number from 1 to 1024, not '2x'"},
         {{"--batch", "--jobs"}, "--jobs needs a value"},
-        {{"--jobs", "2", "1", "2", "3"}, "--format, --jobs, --progress and --no-progress go with --batch"},
+        {{"--jobs", "2", "1", "2", "3"}, "--format, --jobs, --line-buffered, --progress and --no-progress go with --batch"},
+        {{"--line-buffered", "1", "2", "3"}, "--format, --jobs, --line-buffered, --progress and --no-progress go with --batch"},
         {{"--progress", "--no-progress", "--batch"}, "--progress or --no-progress given twice"},
         {{"--format", "csv", "--batch"}, "--format needs json or tsv, not 'csv'"},
         {{"--format=TSV", "--batch"}, "--format needs json or tsv, not 'TSV'"},
         {{"--batch", "--format"}, "--format needs a value"},
         {{"--format", "tsv", "--format", "tsv", "--batch"}, "--format given twice"},
-        {{"--format", "tsv", "1", "2", "3"}, "--format, --jobs, --progress and --no-progress go with --batch"},
+        {{"--format", "tsv", "1", "2", "3"}, "--format, --jobs, --line-buffered, --progress and --no-progress go with --batch"},
         {{"--batch", "1"}, "--batch takes its coefficient texts from standard input"},
         {{"--batch", "--batch"}, "--batch given twice"},
         {{"--seperator", ",", "1", "2", "3"},
@@ -266,8 +267,8 @@ TEST(RootsCliUsage, WrongArgumentsExitTwoWithAShortUsage) {
     EXPECT_EQ(Cli({"1", "2"}).err,
               "roots-cli: expected 3 coefficient texts, got 2\n"
               "usage: roots-cli [--separator X] [--] A B C\n"
-              "       roots-cli [--separator X] [--format json|tsv] [--jobs N] [--progress | --no-progress]\n"
-              "                 --batch\n"
+              "       roots-cli [--separator X] [--format json|tsv] [--jobs N] [--line-buffered]\n"
+              "                 [--progress | --no-progress] --batch\n"
               "       roots-cli --help | --version\n"
               "Try 'roots-cli --help' for more information.\n");
 }
