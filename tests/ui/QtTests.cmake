@@ -16,9 +16,13 @@ set(ROOTS_XVFB_STATE ${PROJECT_BINARY_DIR}/xvfb)
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(ROOTS_TARGET_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
   set(ROOTS_GUI_TEST_TIMEOUT 600)
+  # For a program whose process id a test uses: exec-emulated SECONDS QEMU PROGRAM...
+  set(ROOTS_EXEC_EMULATED ${CMAKE_CURRENT_LIST_DIR}/exec-emulated)
+  set(ROOTS_TARGET_EXEC ${ROOTS_EXEC_EMULATED} ${ROOTS_EMULATOR_TIMEOUT} ${ROOTS_QEMU})
 else()
   set(ROOTS_TARGET_RUN)
   set(ROOTS_GUI_TEST_TIMEOUT 120)
+  set(ROOTS_TARGET_EXEC)
 endif()
 
 # roots_target_program(<variable> <target>): the path a script runs <target>
@@ -33,6 +37,7 @@ function(roots_target_program variable target)
   set(PROGRAM $<TARGET_FILE:${target}>)
   set(TIMEOUT ${ROOTS_EMULATOR_TIMEOUT})
   set(QEMU ${ROOTS_QEMU})
+  set(EXEC_EMULATED ${ROOTS_EXEC_EMULATED})
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/emulated-program.in
     ${PROJECT_BINARY_DIR}/emulated/${target}.in @ONLY)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/emulated/$<TARGET_FILE_NAME:${target}>
