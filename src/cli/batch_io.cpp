@@ -127,7 +127,15 @@ void TakeStopSignals() {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void InterruptForStop(std::thread::native_handle_type thread, int signal) { pthread_kill(thread, signal); }
+void InterruptForStop(std::thread::native_handle_type thread, int signal) {
+#ifdef __EMSCRIPTEN__
+    // No threads there to interrupt.
+    (void)thread;
+    (void)signal;
+#else
+    pthread_kill(thread, signal);
+#endif
+}
 
 void RaiseStopSignal(int signal) {
     ::signal(signal, SIG_DFL);
