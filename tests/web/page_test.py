@@ -331,6 +331,30 @@ class ErrorBox(PageCase):
                     self.assertEqual(self.error_box()["open"], True)
                     self.element("ErrorBoxOK").click()
 
+    def test_a_direction_override_in_a_text_reorders_only_that_text(self):
+        # U+202E in a coefficient: isolated, it cannot turn the rest of the
+        # message around; the box's text is the message as it is.
+        text = "\u202e1.5"
+        self.calculate(text, "1", "1")
+        self.assertEqual(self.error_box()["text"], f"'{text}' is not a valid floating point value.")
+        left = self.js("""
+          const box = document.getElementById('ErrorBoxText');
+          const x = (word) => {
+            for (const node of box.childNodes) {
+              const at = node.nodeType === Node.TEXT_NODE ? node.data.indexOf(word) : -1;
+              if (at < 0) continue;
+              const range = document.createRange();
+              range.setStart(node, at);
+              range.setEnd(node, at + word.length);
+              return range.getBoundingClientRect().left;
+            }
+            return null;
+          };
+          return [x('is not'), x('value')];""")
+        self.assertIsNotNone(left[0])
+        self.assertLess(left[0], left[1], "the words after the text read left to right")
+        self.element("ErrorBoxOK").click()
+
     def test_enter_and_space_answer_the_box_after_a_click_on_its_text(self):
         for key in (Keys.ENTER, Keys.SPACE):
             with self.subTest(key=key):

@@ -315,11 +315,25 @@
   // The error box: modal for the whole page, titled with the application
   // title, one OK button; Enter, Space, Esc and OK dismiss it, and the focus
   // goes back to where it was.
+  // The quoted coefficient text of a conversion error in a <bdi>: direction
+  // controls in it (U+202E) then reorder only it, not the rest of the
+  // message. Display only: the box's text, and so its copy, stay the same.
+  const kConvertErrorTail = "' is not a valid floating point value.";
+  function showIsolated(element, text) {
+    if (text.startsWith("'") && text.endsWith(kConvertErrorTail) && text.length > kConvertErrorTail.length) {
+      const quoted = document.createElement('bdi');
+      quoted.textContent = text.slice(1, text.length - kConvertErrorTail.length);
+      element.replaceChildren("'", quoted, kConvertErrorTail);
+    } else {
+      element.textContent = text;
+    }
+  }
+
   function showError(text) {
     focusBeforeError = document.activeElement;
     resultArea.silence();
     byId('ErrorBoxTitle').textContent = kApplicationTitle;
-    byId('ErrorBoxText').textContent = text;
+    showIsolated(byId('ErrorBoxText'), text);
     errorBox.showModal();
     byId('ErrorBoxOK').focus();
   }
