@@ -8,12 +8,12 @@
 
 #include <QByteArray>
 #include <QEvent>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QResource>
 #include <QScreen>
 
 namespace {
@@ -39,17 +39,21 @@ RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
     // The 32 x 32 picture is the base icon, compiled in; the others, drawn
     // from the same design, serve where the desktop shows the icon at another
     // size. Neither goes through an image reader, which would load every
-    // image plugin.
-    QIcon icon{QPixmap(roots_icon)};
+    // image plugin. The others are stored uncompressed in the pixel format
+    // the window system's icon property takes, and used where they lie, so
+    // that nothing converts them on the way.
+    icon_ = QIcon(QPixmap::fromImage(QImage(roots_icon).convertToFormat(QImage::Format_ARGB32), Qt::NoFormatConversion));
     for (const int size : {16, 24, 48, 64, 128, 256}) {
-        QFile file(QStringLiteral(":/roots/icons/%1.rgba").arg(size));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QByteArray pixels = file.readAll();
-        if (pixels.size() != qsizetype{4} * size * size) continue;
-        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size, size, QImage::Format_RGBA8888);
-        icon.addPixmap(QPixmap::fromImage(image));  // a copy: pixels goes
+        const QResource pixels(QStringLiteral(":/roots/icons/%1.argb32").arg(size));
+        if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+            pixels.size() != qint64{4} * size * size) {
+            continue;
+        }
+        const QImage image(pixels.data(), size, size, QImage::Format_ARGB32);
+        // Images want their pixels word-aligned; a resource need not be.
+        const bool aligned = reinterpret_cast<quintptr>(pixels.data()) % alignof(quint32) == 0;
+        icon_.addPixmap(QPixmap::fromImage(aligned ? image : image.copy(), Qt::NoFormatConversion));
     }
-    setWindowIcon(icon);
     // The whole application in the window font from the start, so that no
     // control is first laid out in another face.
     const QScreen* screen = primaryScreen();
@@ -58,6 +62,13 @@ RootsApplication::RootsApplication(int& argc, char** argv, const QString& title)
 }
 
 void RootsApplication::ShowMainWindow(QWidget& window) {
+    // Qt converts the icon and sends it to the window system when it creates
+    // a native window and again when it gives the window its icon. Given to
+    // the application once the main window exists, before it is shown, the
+    // icon goes out once; every later window has it from the start.
+    window.winId();
+    auto* const application = qobject_cast<RootsApplication*>(QCoreApplication::instance());
+    if (application != nullptr && windowIcon().isNull()) setWindowIcon(application->icon_);
     window.show();
     window.activateWindow();
 }

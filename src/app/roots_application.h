@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 #include <QTranslator>
 #include <QWidget>
@@ -19,7 +20,7 @@ public:
     // name of its own would be appended to every window title.
     RootsApplication(int& argc, char** argv, const QString& title);
 
-    // Shows the main window and makes it the active one, which puts the
+    // Gives the application its icon, shows the main window and makes it the active one, which puts the
     // focus into its first control (also where no window manager activates
     // new windows).
     static void ShowMainWindow(QWidget& window);
@@ -31,6 +32,8 @@ private:
     // The texts Qt draws itself (context menus, shortcuts, dialog buttons) in
     // Russian, as the window is; absent translations leave them English.
     QTranslator qtTexts_;
+    // Every size of the icon, for the application once its main window exists.
+    QIcon icon_;
 };
 
 }  // namespace roots::app
