@@ -33,9 +33,10 @@ struct Normalised {
 };
 
 // The rule itself: up above one half of the last kept place, and at one half
-// when the last kept bit is set.
+// when the last kept bit is set. In one comparison: the bound is one half,
+// or just below it when the kept bits are odd.
 constexpr bool RoundsUpToNearestEven(std::uint64_t kept, std::uint64_t rest) {
-    return rest > kIntegerBit || (rest == kIntegerBit && (kept & 1) != 0);
+    return rest > kIntegerBit - (kept & 1);
 }
 
 // v with lastPlace (a power of two, the value of the last kept bit) added:
