@@ -1,7 +1,7 @@
 # Hardening of everything built, the shipped programs and the tests alike, so
 # that the tests check the code as it is shipped: position-independent
 # executables, stack protector, fortified libc calls, control-flow protection
-# where the compiler has it, full RELRO and immediate binding; on 32-bit
+# where the compiler has it (x86, 64-bit ARM), full RELRO and immediate binding; on 32-bit
 # targets 64-bit file offsets and time.
 #
 # Flags the user gives (CMAKE_CXX_FLAGS, CMAKE_CXX_FLAGS_<CONFIG>, e.g. from
@@ -45,6 +45,16 @@ if(NOT roots_user_flags MATCHES " -f(no-)?cf-protection")
     # endbr64). Forcing the marks (-z ibt, -z shstk) would claim what is not
     # true, so the linker decides, as for Debian's own programs.
     add_compile_options(-fcf-protection)
+  endif()
+endif()
+# 64-bit ARM: return addresses signed and indirect branch targets marked
+# (pointer authentication and BTI), as Debian's newer dpkg-buildflags do. On
+# cores without them the added instructions are no-ops; the program is marked
+# for BTI only if every object is, as with x86's marks above.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$" AND NOT roots_user_flags MATCHES " -mbranch-protection")
+  check_cxx_compiler_flag(-mbranch-protection=standard ROOTS_HAVE_BRANCH_PROTECTION)
+  if(ROOTS_HAVE_BRANCH_PROTECTION)
+    add_compile_options(-mbranch-protection=standard)
   endif()
 endif()
 # glibc fortifies only optimised code and warns otherwise, which -Werror makes
