@@ -77,21 +77,36 @@ if(ROOTS_QT_TEST_LEAK_CHECK)
   set(ROOTS_QT_TEST_LAUNCHER env LD_PRELOAD=${ROOTS_LSAN_RUNTIME}
     LSAN_OPTIONS=suppressions=${ROOTS_LEAK_SUPPRESSIONS}:print_suppressions=0)
 endif()
+# With the sanitizers built in, every GUI test and every run of the program
+# it makes checks for leaks at exit, with the same suppressions.
+set(ROOTS_SANITIZER_LAUNCHER)
+if(ROOTS_SANITIZE)
+  set(ROOTS_SANITIZER_LAUNCHER env LSAN_OPTIONS=suppressions=${ROOTS_LEAK_SUPPRESSIONS}:print_suppressions=0)
+  set(ROOTS_QT_TEST_LAUNCHER ${ROOTS_SANITIZER_LAUNCHER})
+endif()
 
 # roots_add_gui_command(NAME name COMMAND command...): a test that needs the display.
 function(roots_add_gui_command)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
-  add_test(NAME ${ARG_NAME} COMMAND ${ROOTS_XVFB_SCRIPTS}/with-xvfb ${ROOTS_XVFB_STATE} ${ARG_COMMAND})
+  add_test(NAME ${ARG_NAME} COMMAND ${ROOTS_SANITIZER_LAUNCHER} ${ROOTS_XVFB_SCRIPTS}/with-xvfb ${ROOTS_XVFB_STATE} ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES
     FIXTURES_REQUIRED xvfb RESOURCE_LOCK x_display LABELS gui TIMEOUT ${ROOTS_GUI_TEST_TIMEOUT})
 endfunction()
 
-# roots_add_own_display_test(NAME name COMMAND command...): a test that starts
-# its own display server (and window manager or compositor), so it runs
-# beside the others.
+# roots_add_own_display_test(NAME name [WAYLAND] COMMAND command...): a test that
+# starts its own display server (and window manager or compositor), so it runs
+# beside the others. WAYLAND: the program is a Wayland client. Qt's Wayland
+# plugin keeps its protocol objects and clipboard sources to the end and is
+# unloaded before the sanitizer's leak check, whose reports then have no
+# module to name in a suppression; there the leak check is off (every other
+# check stays on), and the same tests check for leaks on X11.
 function(roots_add_own_display_test)
-  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
-  add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+  cmake_parse_arguments(ARG "WAYLAND" "NAME" "COMMAND" ${ARGN})
+  set(launcher ${ROOTS_SANITIZER_LAUNCHER})
+  if(ROOTS_SANITIZE AND ARG_WAYLAND)
+    set(launcher env ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND ${launcher} ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES LABELS gui TIMEOUT ${ROOTS_GUI_TEST_TIMEOUT})
 endfunction()
 

@@ -335,6 +335,9 @@ private slots:
     // A long paste typed over, again and again, keeps memory where it was
     // after the first: the undo history does not grow with the texts.
     void longPastesTypedOverKeepMemoryFlat() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("resident memory under AddressSanitizer holds its quarantine of freed blocks, up to 256 MB");
+#endif
         ShowForm();
         roots::ui::CoefficientBox* box = form->Edit1;
         box->setFocus(Qt::TabFocusReason);
