@@ -502,13 +502,15 @@ class FocusRules(PageCase):
     def selection(self):
         return self.js("const e = document.activeElement; return [e.selectionStart, e.selectionEnd]")
 
-    def test_captions_result_area_and_empty_face_take_no_focus(self):
+    def test_captions_result_area_empty_face_and_title_bar_take_no_focus(self):
         self.keys(Keys.TAB)
         self.assertEqual(self.focused(), "Edit2")
         face = self.element("Form1")
-        for target in ("Label1", "Label2", "Label3", "Label4", "face"):
+        for target in ("Label1", "Label2", "Label3", "Label4", "face", "title bar"):
             with self.subTest(target=target):
-                if target == "face":
+                if target == "title bar":
+                    self.driver.find_element(By.CSS_SELECTOR, "#Window > .title-bar").click()
+                elif target == "face":
                     # Near the client area's top-left corner, where no control is.
                     size = face.size
                     ActionChains(self.driver).move_to_element_with_offset(

@@ -260,8 +260,8 @@
   }
 
   // Only the boxes and the buttons take the focus: a press on a caption, on
-  // the result area or on the empty face leaves it where it was.
-  client.addEventListener('mousedown', (event) => {
+  // the result area, on the empty face or on the title bar leaves it where it was.
+  windowElement.addEventListener('mousedown', (event) => {
     if (!tabOrder.some((control) => control.contains(event.target))) event.preventDefault();
   });
 
