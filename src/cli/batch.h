@@ -36,7 +36,7 @@ struct BatchOptions {
 // Runs the batch from inputFd to end of input, writing to outputFd. Input is
 // read and output written in large blocks; a line may be of any length.
 // Memory is bounded by bytes: about 56 MiB for any number of jobs while lines
-// are shorter than about 150 KiB; longer lines take turns within a budget of
+// are shorter than about 300 KiB; longer lines take turns within a budget of
 // their own, and one longer than that budget is calculated alone, in about 9
 // times its length. The output is the same, byte for byte, for every number
 // of jobs.

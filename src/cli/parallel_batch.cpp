@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,26 +25,28 @@ namespace roots::cli {
 namespace {
 
 // The bytes one work item may take: its input and the most its results can
-// take. Lines of about 30 bytes make about 1400 lines an item; a line longer
-// than the budget is an item of its own.
-constexpr std::size_t kChunkBudget = std::size_t{1} << 20;
+// take. Lines of about 30 bytes make about 3000 lines an item, few enough
+// hand-overs between threads; a line longer than the budget is an item of
+// its own.
+constexpr std::size_t kChunkBudget = std::size_t{2} << 20;
 
 // What the chunks of lines longer than kChunkBudget may take together; a
 // line that needs more is calculated while no other such line is in memory.
-constexpr std::size_t kLongLinesBudget = std::size_t{24} << 20;
+constexpr std::size_t kLongLinesBudget = std::size_t{8} << 20;
 
-// How much is read at a time.
-constexpr std::size_t kReadSize = 64 * 1024;
+// How much is read at a time: a fraction of a chunk, so that most reads are
+// taken whole.
+constexpr std::size_t kReadSize = 16 * 1024;
 
 // The most input a chunk within the budget holds, with what one more read
 // adds before the reader sees that the budget is reached.
 constexpr std::size_t kMaxChunkInput = kChunkBudget / (1 + kMaxJsonBytesPerByte) + kReadSize;
 
 // Chunks in circulation: two per job, one being read and one being written,
-// so that no job waits; at most 32, which with the long lines' budget keeps
+// so that no job waits; at most 24, which with the long lines' budget keeps
 // the batch's memory within about 56 MiB for any number of jobs, and a line
 // longer than that budget adds what it needs.
-std::size_t ChunkCount(unsigned jobs) { return std::min<std::size_t>(2 * std::size_t{jobs} + 2, 32); }
+std::size_t ChunkCount(unsigned jobs) { return std::min<std::size_t>(2 * std::size_t{jobs} + 2, 24); }
 
 // How the input or a calculation failed, told to the writer.
 struct Failure {
@@ -195,6 +198,24 @@ private:
             try {
                 bool full = false;
                 for (;;) {
+                    // The whole lines of a read that all fit are taken at
+                    // once, at 7 bytes a byte and 512 a line, which is at
+                    // least the sum of their costs; else one by one.
+                    if (!options_.lineBuffered && scanned == taken && taken < input.size()) {
+                        const std::size_t found = std::string_view(input).substr(taken).rfind('\n');
+                        if (found != std::string_view::npos) {
+                            const std::size_t next = taken + found + 1;
+                            const auto whole = static_cast<std::size_t>(
+                                std::count(input.data() + taken, input.data() + next, '\n'));
+                            const std::size_t cost = (1 + kMaxJsonBytesPerByte) * (next - taken) + MaxBatchResultLength(0) * whole;
+                            if (bound + cost <= kChunkBudget) {
+                                bound += cost;
+                                taken = scanned = next;
+                                count += whole;
+                                full = bound >= kChunkBudget;
+                            }
+                        }
+                    }
                     // The whole lines read so far, while they fit.
                     while (!full) {
                         const void* lf = scanned < input.size()
