@@ -14,3 +14,21 @@ function(roots_add_test)
   endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}" ${timeout})
 endfunction()
+
+# roots_sources_of(out target...): the targets' sources as absolute paths,
+# for code that compiles a library again (a benchmark's second backend, a
+# planted fault).
+function(roots_sources_of out)
+  set(all)
+  foreach(target IN LISTS ARGN)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${dir}/${source})
+      endif()
+      list(APPEND all ${source})
+    endforeach()
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
