@@ -303,7 +303,7 @@ class Window:
         return None
 
     def box_open(self):
-        return bool(self.open_boxes())
+        return bool(self.open_boxes()) or bool(self.boxes())
 
     # ---- the actions
     def xdotool(self, *arguments):
@@ -393,7 +393,9 @@ class Window:
         boxes = self.open_boxes()
         if len(boxes) > 1 or len(self.boxes()) > 1:
             raise soak.Failure(f"{len(boxes)} error boxes open ({len(self.boxes())} box windows)")
-        if not boxes:
+        # A box the window manager has, while the program's accessibility
+        # tree is a moment behind, counts as open.
+        if not boxes and not self.boxes():
             self.activate()
             focused = self.focused_control()
             if focused not in CONTROL_NAMES:
