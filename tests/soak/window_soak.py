@@ -248,6 +248,18 @@ class Window:
                 raise soak.Failure(f"no answer to a ping within {self.answer_seconds:.0f} s")
             select.select([self.x.fileno()], [], [], min(left, 0.5))
 
+    def exited_within(self, seconds):
+        """The program's exit status, or None when it still runs after seconds."""
+        try:
+            return self.program.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def restart_after_finish(self):
+        self.finished += 1
+        self.program = None
+        self.start()
+
     def stderr_tail(self):
         with open(os.path.join(self.state, "stderr"), errors="replace") as f:
             text = f.read()[-4000:]
@@ -262,9 +274,12 @@ class Window:
             # The finish button ends the program with 0; a user starts it again.
             if not (self.may_finish and self.program.poll() == 0):
                 raise
-            self.finished += 1
-            self.program = None
-            self.start()
+            self.restart_after_finish()
+        else:
+            # The pings may be answered just before the program, having
+            # closed its window, leaves its event loop.
+            if self.may_finish and self.exited_within(5) == 0:
+                self.restart_after_finish()
         self.may_finish = False
         # What the accessibility bus sent meanwhile.
         context = GLib.MainContext.default()
@@ -301,6 +316,20 @@ class Window:
             if node.getState().contains(pyatspi.STATE_FOCUSED):
                 return node.name
         return None
+
+    def focus_once_settled(self, seconds=3.0):
+        """The focused control, asked again for a few seconds while it is on
+        none: a box that is opening or has just closed, and the focus on its
+        way back from it, are states of a moment between the window manager
+        and the program, not a lost focus. A focus that stays lost fails."""
+        deadline = time.monotonic() + seconds
+        while True:
+            self.activate()
+            focused = self.focused_control()
+            if focused in CONTROL_NAMES or self.box_open() or time.monotonic() > deadline:
+                return focused
+            time.sleep(0.1)
+            self.settle()
 
     def box_open(self):
         return bool(self.open_boxes()) or bool(self.boxes())
@@ -374,7 +403,14 @@ class Window:
             self.settle()
             self.xdotool("windowactivate", "--sync", str(self.main.id))
         elif kind == "worked-example":
-            if boxes:
+            # A box that an action before opened may reach the window manager
+            # and the accessibility tree a moment after the program answers:
+            # the user sees it and closes it first.
+            time.sleep(0.2)
+            self.settle()
+            for _ in range(3):
+                if not self.box_open():
+                    break
                 self.keys("Escape")
                 self.settle()
             # Made large enough to show the controls again, as a user would.
@@ -396,9 +432,8 @@ class Window:
         # A box the window manager has, while the program's accessibility
         # tree is a moment behind, counts as open.
         if not boxes and not self.boxes():
-            self.activate()
-            focused = self.focused_control()
-            if focused not in CONTROL_NAMES:
+            focused = self.focus_once_settled()
+            if focused not in CONTROL_NAMES and not self.box_open():
                 state = self.main.get_wm_state()
                 raise soak.Failure(f"no box open and the focus on {focused!r} (active window {self.active():#x}, "
                                    f"the window {self.main.id:#x} in state {state.state if state else None})")
