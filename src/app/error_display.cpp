@@ -12,10 +12,13 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace roots::app {
 namespace {
@@ -74,6 +77,21 @@ int NaturalWidth(const QString& text, const QFontMetrics& metrics, int limit) {
     return widest;
 }
 
+// The text as the view shows it: a conversion error's quoted text isolated.
+// Sets where the marks are, as indices into the shown text.
+QString ShownText(const QString& text, qsizetype& open, qsizetype& close) {
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const std::optional<QuotedSpan> quote = ConvertErrorQuote(bytes);
+    if (!quote) return text;
+    const std::string isolated = WithQuoteIsolated(bytes);
+    QString shown = QString::fromUtf8(isolated.data(), static_cast<qsizetype>(isolated.size()));
+    // What surrounds the quoted text is ASCII: as many code units as bytes.
+    open = static_cast<qsizetype>(quote->begin);
+    close = shown.size() - static_cast<qsizetype>(bytes.size() - quote->end) - 1;
+    return shown;
+}
+
 }  // namespace
 
 QString ErrorBoxText(std::string_view message) {
@@ -81,7 +99,8 @@ QString ErrorBoxText(std::string_view message) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-ErrorTextView::ErrorTextView(const QString& text, QWidget* parent) : QTextEdit(parent) {
+ErrorTextView::ErrorTextView(const QString& message, QWidget* parent) : QTextEdit(parent) {
+    const QString text = ShownText(message, isolateOpen_, isolateClose_);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
@@ -128,6 +147,24 @@ void ErrorTextView::Fit(const QString& text) {
 }
 
 QSize ErrorTextView::sizeHint() const { return fitted_; }
+
+QMimeData* ErrorTextView::createMimeDataFromSelection() const {
+    QMimeData* selection = QTextEdit::createMimeDataFromSelection();
+    if (isolateOpen_ < 0 || selection == nullptr) return selection;
+    // The document holds one position per code unit of the shown text, so
+    // the selection's start says where the marks are in the copied text.
+    const qsizetype start = textCursor().selectionStart();
+    QString copied = selection->text();
+    for (const qsizetype mark : {isolateClose_, isolateOpen_}) {  // from the back: the earlier index holds
+        const qsizetype at = mark - start;
+        if (at >= 0 && at < copied.size()) copied.remove(at, 1);
+    }
+    // Plain text only: a rich copy would carry the marks in its markup.
+    auto* plain = new QMimeData;
+    plain->setText(copied);
+    delete selection;
+    return plain;
+}
 
 ErrorBox::ErrorBox(const QString& title, const QString& text, QWidget* parent)
     : QMessageBox(QMessageBox::Critical, title, QString(), QMessageBox::Ok, parent) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTextEdit>
 #include <QSize>
 #include <QString>
@@ -23,11 +24,14 @@ QString ErrorBoxText(std::string_view message);
 // context menu), drawn like a label. It is as wide as its longest line up to
 // a limit, wraps at word boundaries, inside a word where one alone is wider
 // (anywhere in a text with a word of thousands of characters), and scrolls where the wrapped text is taller than the screen leaves room for.
+// A conversion error's quoted text is shown isolated (WithQuoteIsolated), so
+// that direction controls in it reorder only it; a copy gives the text
+// without the two marks, as it was given.
 class ErrorTextView : public QTextEdit {
     Q_OBJECT
 
 public:
-    ErrorTextView(const QString& text, QWidget* parent);
+    ErrorTextView(const QString& message, QWidget* parent);
 
     // The size fitted to the text on the screen the box opens on.
     QSize sizeHint() const override;
@@ -37,8 +41,15 @@ public:
     int WrapWidth() const { return wrapWidth_; }
     int MaximumHeight() const { return maximumHeight_; }
 
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+
 private:
     void Fit(const QString& text);
+
+    // Where the view's text holds the isolation marks, in ascending order; -1 for none.
+    qsizetype isolateOpen_ = -1;
+    qsizetype isolateClose_ = -1;
 
     int wrapWidth_ = 0;
     int maximumHeight_ = 0;

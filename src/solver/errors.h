@@ -7,7 +7,9 @@
 //   ConvertErrorMessage("1,5")             -> "'1,5' is not a valid floating point value"
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +45,27 @@ std::string ConvertErrorMessage(std::string_view text);
 //   "ends in Ж"               -> "ends in Ж."
 //   ""                        -> ""
 std::string ErrorDisplayText(std::string_view message);
+
+// Where a conversion error's message, or its display text, quotes the
+// coefficient text: the bytes between the opening quote and the closing
+// quote of the tail. Nothing for any other text. The tail is found at the
+// end, so a quote or a copy of the tail inside the coefficient text is part
+// of what is quoted.
+//   "'1,5' is not a valid floating point value."  -> {1, 4}
+//   "Floating point overflow."                     -> nothing
+struct QuotedSpan {
+    std::size_t begin;
+    std::size_t end;
+};
+std::optional<QuotedSpan> ConvertErrorQuote(std::string_view text);
+
+// For display only: the text with a conversion error's quoted coefficient
+// text between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL
+// ISOLATE, so that direction controls in it (U+202E) reorder that text alone
+// and not the rest of the message. Any other text is returned as it is.
+// What is copied or read out stays the text without the two marks.
+inline constexpr std::string_view kFirstStrongIsolate = "\xE2\x81\xA8";  // U+2068
+inline constexpr std::string_view kPopDirectionalIsolate = "\xE2\x81\xA9";  // U+2069
+std::string WithQuoteIsolated(std::string_view text);
 
 }  // namespace roots

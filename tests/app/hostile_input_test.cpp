@@ -41,6 +41,7 @@ namespace {
 
 using roots::test::AnswerErrorBox;
 using roots::test::ErrorBoxSeen;
+using roots::test::ShownInTheBox;
 
 const QString kInitialResult =
     QStringLiteral("Дискриминант равен 88\rx1= -0.3096\rx2= -9.69041575982343");
@@ -231,7 +232,7 @@ private slots:
             // in a view that scrolls, on the screen.
             const QString expected = ConversionMessage(text);
             QVERIFY(seen.text == expected);
-            QVERIFY(seen.viewText == expected);
+            QVERIFY(seen.viewText == ShownInTheBox(expected));
             QVERIFY(seen.viewScrolls);
             QVERIFY(seen.fitsTheScreen);
             QCOMPARE(form->Label4->caption(), kNoRoots);

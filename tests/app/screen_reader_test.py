@@ -124,8 +124,11 @@ def main():
         alert = wait_for(lambda: next((c for c in application(program.pid) if c is not None
                                        and c.getRole() == pyatspi.ROLE_ALERT), None), "the error box")
         shown = "'abc' is not a valid floating point value."
+        # The text view holds the quoted text isolated (U+2068 ... U+2069),
+        # as drawn; the description is the message as it is.
+        drawn = "'\u2068abc\u2069' is not a valid floating point value."
         texts = [text_of(n) for n in descendants(alert) if "Text" in pyatspi.listInterfaces(n)]
-        check(shown in texts, f"the error box is an alert holding its text ({texts})")
+        check(drawn in texts, f"the error box is an alert holding its text ({texts})")
         # What a screen reader speaks of an alert when it opens: its showing
         # labels, or its description. A hidden label is not read.
         showing_labels = [n.name for n in descendants(alert) if n.getRole() == pyatspi.ROLE_LABEL

@@ -46,6 +46,14 @@ struct ErrorBoxSeen {
 };
 
 // A left click in the middle of a control of window.
+// What the box's text view shows for a message: a conversion error's quoted
+// text between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE.
+inline QString ShownInTheBox(const QString& message) {
+    const QString tail = QStringLiteral("' is not a valid floating point value.");
+    if (!message.startsWith(u'\'') || !message.endsWith(tail) || message.size() <= tail.size()) return message;
+    return u'\'' + QString(QChar(0x2068)) + message.mid(1, message.size() - 1 - tail.size()) + QChar(0x2069) + tail;
+}
+
 inline void Click(QWidget& window, const QWidget* control) {
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window, control->rect().center()));
 }

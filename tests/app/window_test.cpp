@@ -22,6 +22,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -368,7 +372,7 @@ private slots:
         QCOMPARE(seen.okText, u"OK");  // also among Qt's Russian texts
         QVERIFY(seen.applicationModal);
         QCOMPARE(seen.transientFor, form.get());
-        QCOMPARE(seen.viewText, message);
+        QCOMPARE(seen.viewText, roots::test::ShownInTheBox(message));
         QVERIFY(!seen.viewScrolls);
         QVERIFY(seen.okHasTheFocus);
         QVERIFY(formStayedBlocked);
@@ -404,13 +408,70 @@ private slots:
         Click(form->Button1);
         QVERIFY(seen.shown);
         QCOMPARE(seen.text, message);
-        QCOMPARE(seen.viewText, message);
+        QCOMPARE(seen.viewText, roots::test::ShownInTheBox(message));
         QVERIFY2(seen.lineCount >= 3, qPrintable(QString::number(seen.lineCount)));
         QVERIFY2(seen.widestLine <= seen.viewportWidth,
                  qPrintable(QStringLiteral("%1 > %2").arg(seen.widestLine).arg(seen.viewportWidth)));
         QVERIFY(!seen.viewScrolls);
         QVERIFY(seen.fitsTheScreen);
         QCOMPARE(copied, message);
+    }
+
+    // A direction override in a coefficient reorders only the quoted text:
+    // the rest of the message is drawn left to right after it. What is
+    // copied, whole or in part, and what screen readers get stay the message
+    // as it is, without the marks that isolate the quote.
+    void quotedTextIsolatedInTheBox() {
+        const QString rlo(QChar(0x202E));
+        const QString message = QStringLiteral("'") + rlo + QStringLiteral("1.5' is not a valid floating point value.");
+        SetTexts(rlo + QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("1"));
+        roots::test::ErrorBoxSeen seen;
+        QList<qreal> x;  // where each position of the shown text is drawn
+        QString description;
+        QStringList copies;
+        const auto watcher = roots::test::AnswerErrorBox(seen, [&] {
+            auto* box = qobject_cast<roots::app::ErrorBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            description = box->accessibleDescription();
+            roots::app::ErrorTextView* view = box->TextView();
+            const QTextBlock block = view->document()->firstBlock();
+            QVERIFY(block.layout() != nullptr && block.layout()->lineCount() == 1);
+            for (int i = 0; i <= block.length() - 1; ++i) x << block.layout()->lineAt(0).cursorToX(i);
+            // Selections in the shown text's positions: whole, from inside
+            // the quote to the end, and ending inside it.
+            for (const auto& [from, to] : {std::pair{0, block.length() - 1}, std::pair{2, block.length() - 1}, std::pair{0, 3}}) {
+                QTextCursor cursor(view->document());
+                cursor.setPosition(from);
+                cursor.setPosition(to, QTextCursor::KeepAnchor);
+                view->setTextCursor(cursor);
+                view->copy();
+                copies << QGuiApplication::clipboard()->text();
+            }
+        });
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, message);
+        QCOMPARE(description, message);
+        const QString shown = roots::test::ShownInTheBox(message);
+        QCOMPARE(seen.viewText, shown);
+
+        // Positions in the drawn text: the tail from the closing quote on,
+        // and after "1" and after "." inside the quote.
+        const QString& drawn = seen.viewText;
+        QCOMPARE(x.size(), drawn.size() + 1);
+        const qsizetype tail = drawn.lastIndexOf(QStringLiteral("' is not"));
+        for (qsizetype i = tail; i < drawn.size(); ++i) {
+            QVERIFY2(x[i] < x[i + 1], qPrintable(QStringLiteral("the tail is not drawn left to right at %1").arg(i)));
+        }
+        // The quoted digits are reversed, and between the two quotes (the
+        // run's own ends are ambiguous positions).
+        const qsizetype one = drawn.indexOf(QStringLiteral("1.5")) + 1;
+        QVERIFY2(x[one] > x[one + 1], qPrintable(QStringLiteral("'1.5' is not reversed: %1 %2").arg(x[one]).arg(x[one + 1])));
+        for (const qsizetype i : {one, one + 1}) {
+            QVERIFY(x[0] < x[i]);
+            QVERIFY(x[i] <= x[tail]);
+        }
+        QCOMPARE(copies, QStringList({message, message.mid(1), message.left(2)}));
     }
 
     // Enter and Space answer the box also once a click has put the focus

@@ -1,6 +1,7 @@
 #include "solver/errors.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -63,6 +64,32 @@ TEST(ErrorKinds, TheConversionMessageQuotesTheWholeText) {
     for (const std::string& text : {std::string("  1,5 x"), std::string("\t1"), std::string("1\0", 2),
                                     std::string(1 << 20, '0') + "x"}) {
         EXPECT_EQ(ConvertErrorMessage(text), "'" + text + "' is not a valid floating point value");
+    }
+}
+
+// The quoted text is found from the ends, so whatever the coefficient holds
+// (quotes, the tail itself, direction controls) stays inside the marks; a
+// text that only looks similar gets none.
+TEST(ErrorKinds, OnlyTheQuotedCoefficientTextIsIsolated) {
+    const std::string fsi(kFirstStrongIsolate);
+    const std::string pdi(kPopDirectionalIsolate);
+    const std::string rlo = "\xE2\x80\xAE";  // U+202E
+    for (const std::string& coefficient : {std::string("1,5"), std::string(""), rlo + "1.5", std::string("a'b"),
+                                           std::string("x' is not a valid floating point value"), pdi + "1" + fsi}) {
+        const std::string message = ConvertErrorMessage(coefficient);
+        const std::string isolated = "'" + fsi + coefficient + pdi + "' is not a valid floating point value";
+        EXPECT_EQ(WithQuoteIsolated(message), isolated) << coefficient;
+        EXPECT_EQ(WithQuoteIsolated(ErrorDisplayText(message)), isolated + ".") << coefficient;
+        const std::optional<QuotedSpan> quote = ConvertErrorQuote(ErrorDisplayText(message));
+        ASSERT_TRUE(quote.has_value()) << coefficient;
+        EXPECT_EQ(message.substr(quote->begin, quote->end - quote->begin), coefficient);
+    }
+    for (const std::string& other :
+         {std::string(ArithmeticErrorMessage(ErrorKind::EOverflow)) + ".", std::string("' is not a valid floating point value."),
+          std::string("1' is not a valid floating point value."), std::string("'1' is not a valid floating point value.."),
+          std::string("'1' is not a valid floating point value!"), std::string()}) {
+        EXPECT_FALSE(ConvertErrorQuote(other).has_value()) << other;
+        EXPECT_EQ(WithQuoteIsolated(other), other);
     }
 }
 
