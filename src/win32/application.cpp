@@ -125,7 +125,11 @@ void MinimizeApplication() {
 
 void ShowError(std::string_view message) {
     if (const HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
-    const std::wstring text = Widen(ErrorDisplayText(message));
+    // The quoted text isolated, so that direction controls in it reorder
+    // only it. The standard box copies the text it shows on Ctrl+C, so the
+    // copy holds the two marks too: invisible, and safer than a message
+    // whose rest a coefficient can reorder.
+    const std::wstring text = Widen(WithQuoteIsolated(ErrorDisplayText(message)));
     wchar_t title[256] = {};
     GetWindowTextW(applicationWindow, title, 256);
 

@@ -18,6 +18,7 @@ CASES = [
     (".", "1", "x", "3"),                    # EConvertError from Edit2
     (".", "1", "1,5", "3"),                  # the other separator is not a number
     (".", "1", "число", "3"),                # the box's text quoted exactly
+    (".", "\u202e1.5", "1", "1"),            # a direction override: shown isolated
     (".", " 1", "2", "1"),
     (".", "0", "5", "3"),                    # EInvalidOp: 0/0
     (".", "0", "-5", "3"),                   # EZeroDivide

@@ -69,6 +69,14 @@ void CheckText(const std::wstring& actual, const std::wstring& expected, const s
     if (actual != expected) Fail(what + ": \"" + Shown(actual) + "\", expected \"" + Shown(expected) + "\"");
 }
 
+// What the error box shows for a message: a conversion error's quoted text
+// between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE.
+std::wstring ShownInTheBox(const std::wstring& message) {
+    const std::wstring tail = L"' is not a valid floating point value.";
+    if (message.size() <= tail.size() || message[0] != L'\'' || !message.ends_with(tail)) return message;
+    return L"'\u2068" + message.substr(1, message.size() - 1 - tail.size()) + L"\u2069" + tail;
+}
+
 std::wstring Text(HWND window) {
     wchar_t buffer[4096] = {};
     // WM_GETTEXT works across processes for any window, GetWindowTextW not
@@ -199,6 +207,31 @@ struct BoxSeen {
     std::wstring title, text;
     bool formDisabled = false;
 };
+
+// Whether the system's text layout draws the rest of a conversion error's
+// text, from the closing quote on, left to right and after the quoted text:
+// the order GetCharacterPlacementW gives the box's text.
+bool TailDrawnLeftToRight(const std::wstring& text) {
+    const std::size_t tail = text.rfind(L"' is not");
+    if (tail == std::wstring::npos) return false;
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    std::vector<UINT> order(text.size());
+    GCP_RESULTSW results{};
+    results.lStructSize = sizeof results;
+    results.lpOrder = order.data();
+    results.nGlyphs = static_cast<UINT>(text.size());
+    const DWORD placed = GetCharacterPlacementW(dc, text.c_str(), static_cast<int>(text.size()), 0, &results, GCP_REORDER);
+    DeleteDC(dc);
+    if (placed == 0) return false;
+    for (std::size_t i = tail; i + 1 < text.size(); ++i) {
+        if (order[i] >= order[i + 1]) return false;
+    }
+    for (std::size_t i = 0; i < tail; ++i) {
+        if (order[i] >= order[tail]) return false;
+    }
+    return true;
+}
 
 // Clicks and waits for an error box; reads it and dismisses it with OK.
 BoxSeen ClickExpectingBox(const Program& program, HWND button) {
@@ -433,8 +466,11 @@ void Calculations(const std::wstring& exe, const std::vector<Case>& cases) {
         }
         const BoxSeen box = ClickExpectingBox(program, program.Button1);
         Check(box.shown, "an error box");
-        CheckText(box.text, c.expected, "error box text");
+        CheckText(box.text, ShownInTheBox(c.expected), "error box text");
         CheckText(box.title, L"roots", "error box title");
+        if (c.a.find(L'\u202e') != std::wstring::npos) {
+            Check(TailDrawnLeftToRight(box.text), "a direction override reorders only the quoted text");
+        }
         Check(box.formDisabled, "the window is disabled while the box is open");
         Check(IsWindowEnabled(program.form) != FALSE, "the window is enabled again");
         CheckText(Text(program.Label4), shown, "the result area keeps its text");
@@ -508,7 +544,7 @@ void SeparatorRefresh(const std::wstring& exe, const std::vector<Case>& cases) {
             CheckText(Text(program.Label4), c.expected, "result area");
         } else {
             const BoxSeen box = ClickExpectingBox(program, program.Button1);
-            CheckText(box.text, c.expected, "error box text");
+            CheckText(box.text, ShownInTheBox(c.expected), "error box text");
         }
     };
     for (const Case& c : cases) {
