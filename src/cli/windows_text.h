@@ -8,7 +8,7 @@
 namespace roots::cli {
 
 std::string Utf8FromUtf16(std::wstring_view utf16);
-// Bytes that are not UTF-8 become U+FFFD.
+// Each maximal part of an ill-formed sequence becomes one U+FFFD.
 std::wstring Utf16FromUtf8(std::string_view utf8);
 
 }  // namespace roots::cli

@@ -1,6 +1,8 @@
 #include "numtext/regional_settings.h"
 
 #ifdef _WIN32
+#include "unicode/utf8.h"
+
 #include <windows.h>
 #else
 #include <langinfo.h>
@@ -43,10 +45,10 @@ void ReadRegionalSettings() {
     // The entry is UTF-16; in the UTF-8 the conversions work on, only an
     // ASCII character is a single byte, as with the Linux locales.
     wchar_t entry[16] = {};
-    char utf8[64] = {};
     const int length = UserDecimalEntry(entry, 16);  // with its terminating zero
-    const int bytes = length > 1 ? WideCharToMultiByte(CP_UTF8, 0, entry, length - 1, utf8, sizeof utf8, nullptr, nullptr) : 0;
-    SetDecimalSeparator(DecimalSeparatorFromEntry(std::string_view(utf8, bytes > 0 ? static_cast<std::size_t>(bytes) : 0)));
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    const std::u16string_view utf16(reinterpret_cast<const char16_t*>(entry), length > 1 ? static_cast<std::size_t>(length - 1) : 0);
+    SetDecimalSeparator(DecimalSeparatorFromEntry(utf8::Utf16ToUtf8(utf16)));
 }
 
 #else
