@@ -28,6 +28,7 @@ import time
 
 import pyatspi
 from gi.repository import GLib
+import Xlib.error
 from Xlib import X, Xatom, display, protocol
 
 import soak
@@ -434,7 +435,12 @@ class Window:
         if not boxes and not self.boxes():
             focused = self.focus_once_settled()
             if focused not in CONTROL_NAMES and not self.box_open():
-                state = self.main.get_wm_state()
+                try:
+                    state = self.main.get_wm_state()
+                except Xlib.error.BadWindow:
+                    raise soak.Failure(f"no box open, the focus on {focused!r} and the window gone "
+                                       f"(the program {'ended with ' + str(self.program.poll()) if self.program.poll() is not None else 'still runs'})"
+                                       f"{self.stderr_tail()}")
                 raise soak.Failure(f"no box open and the focus on {focused!r} (active window {self.active():#x}, "
                                    f"the window {self.main.id:#x} in state {state.state if state else None})")
         if full:
