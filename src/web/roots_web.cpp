@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,11 +37,16 @@ struct WebAnswer {
     std::uint32_t length = 0;  // in UTF-16 code units
 };
 
-std::string input;
+// The input buffer, from malloc so that a text too large for the module's
+// memory is refused (a null pointer) instead of ending the module.
+char* input = nullptr;
+std::size_t inputRoom = 0;
 // The last result's text, whose storage the next calculation reuses.
 std::string spareText;
-// Only grows, so that a calculation's answer needs no allocation.
-std::vector<char16_t> answerText;
+// Grows with the input buffer, so that a calculation's answer needs no
+// allocation; shrinks with it.
+char16_t* answerText = nullptr;
+std::size_t answerRoom = 0;
 WebAnswer answer;
 // The module-level values of the window: they live for the whole run.
 roots::RootValues values;
@@ -84,9 +90,29 @@ const Utf16Text kLabelUtf16 = [] {
     return label;
 }();
 
+// Buffers up to this size are kept for the next texts; a larger one is given
+// back when a smaller text comes.
+constexpr std::size_t kKeptRoom = 64 * 1024;
+
+// *buffer with room for exactly room elements, or null (and nothing) if the
+// memory cannot hold them.
+template <typename T>
+T* Reallocate(T*& buffer, std::size_t& current, std::size_t room) {
+    std::free(buffer);
+    buffer = nullptr;
+    current = 0;
+    if (room > SIZE_MAX / sizeof(T)) return nullptr;
+    buffer = static_cast<T*>(std::malloc(room * sizeof(T)));
+    if (buffer != nullptr) current = room;
+    return buffer;
+}
+
+// The longest answer: a message quoting all of the input, with its full stop.
+constexpr std::size_t AnswerRoomFor(std::size_t inputBytes) { return inputBytes + 64; }
+
 const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_view text) {
-    if (answerText.size() < text.size()) answerText.resize(text.size());
-    char16_t* out = answerText.data();
+    if (answerRoom < text.size() && Reallocate(answerText, answerRoom, text.size()) == nullptr) return nullptr;
+    char16_t* out = answerText;
     if (StartsWith(text, roots::kDiscriminantLabel)) {
         std::memcpy(out, kLabelUtf16.units.data(), kLabelUtf16.length * sizeof(char16_t));
         out += kLabelUtf16.length;
@@ -95,7 +121,7 @@ const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_vi
     // As the browser's TextDecoder decodes it: the page makes its string from
     // the code units as they are.
     out = roots::utf8::DecodeToUtf16(text, out);
-    answer = {status, kind, answerText.data(), static_cast<std::uint32_t>(out - answerText.data())};
+    answer = {status, kind, answerText, static_cast<std::uint32_t>(out - answerText)};
     return &answer;
 }
 
@@ -162,17 +188,26 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* roots_result_area_layout(int width, in
 EMSCRIPTEN_KEEPALIVE const char16_t* roots_result_area_texts() { return layoutText.data(); }
 
 
-// Room for at least bytes bytes of input. The buffer only grows: the pointer
-// stays good until a call asks for more room than it has.
+// Room for at least bytes bytes of input, and for the answer to them; null
+// when the module's memory cannot hold them. A large buffer is given back
+// when a small text comes; the pointer stays good until the next call.
 EMSCRIPTEN_KEEPALIVE char* roots_input_buffer(std::size_t bytes) {
-    if (bytes > input.size()) input.resize(bytes);
-    return input.data();
+    const bool shrink = inputRoom > kKeptRoom && bytes <= kKeptRoom;
+    if (bytes > inputRoom || shrink) {
+        const std::size_t room = shrink ? kKeptRoom : bytes;
+        if (Reallocate(answerText, answerRoom, AnswerRoomFor(room)) == nullptr ||
+            Reallocate(input, inputRoom, room) == nullptr) {
+            Reallocate(answerText, answerRoom, 0);
+            return nullptr;
+        }
+    }
+    return input;
 }
 
 // One calculation on the texts in the input buffer: a, then b, then c.
 EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_solve(std::size_t lengthA, std::size_t lengthB, std::size_t lengthC,
                                                   int separator) {
-    const std::string_view all(input);
+    const std::string_view all(input, inputRoom);
     if (lengthA + lengthB + lengthC > all.size()) return nullptr;
     const std::string_view textA = all.substr(0, lengthA);
     const std::string_view textB = all.substr(lengthA, lengthB);
@@ -182,14 +217,15 @@ EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_solve(std::size_t lengthA, std::size
     const WebAnswer* const answered =
         Answer(StatusCode(outcome.status), static_cast<std::uint32_t>(outcome.kind), outcome.text);
     spareText = std::move(outcome.text);
+    if (spareText.capacity() > kKeptRoom) spareText = std::string();  // after a large text
     return answered;
 }
 
 // The error box's text for the message in the first length bytes of the input
 // buffer: the message with its full stop, where one belongs.
 EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_error_display_text(std::size_t length) {
-    if (length > input.size()) return nullptr;
-    return Answer(2, 0, roots::ErrorDisplayText(std::string_view(input).substr(0, length)));
+    if (length > inputRoom) return nullptr;
+    return Answer(2, 0, roots::ErrorDisplayText(std::string_view(input, length)));
 }
 
 // "EConvertError", "EInvalidOp", "EZeroDivide" or "EOverflow".

@@ -397,6 +397,61 @@ class ErrorBox(PageCase):
         self.assertGreater(geometry["scrollHeight"], geometry["clientHeight"])
         self.assertEqual(geometry["overflowY"], "auto")
 
+    def test_words_wrap_at_spaces_and_only_a_word_too_long_for_a_line_anywhere(self):
+        long_word = "7" * 3000
+        text = " ".join(["abcdefghij"] * 300) + " " + long_word + " ж"
+        self.calculate(text, "1", "1")
+        self.assertEqual(self.error_box()["text"], f"'{text}' is not a valid floating point value.")
+        # How many lines each word of the box's text is drawn on.
+        lines = self.js("""
+          const box = document.getElementById('ErrorBoxText');
+          const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+          const counts = {};
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (const match of node.data.matchAll(/[^ ]+/g)) {
+              const range = document.createRange();
+              range.setStart(node, match.index);
+              range.setEnd(node, match.index + match[0].length);
+              const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+              const word = match[0].length > 20 ? 'long' : 'short';
+              counts[word] = Math.max(counts[word] || 0, tops.size);
+            }
+          }
+          return [counts, box.scrollWidth <= box.clientWidth];""")
+        self.assertEqual(lines[0]["short"], 1, "no short word is broken")
+        self.assertGreater(lines[0]["long"], 10, "the long word wraps inside the box")
+        self.assertTrue(lines[1], "nothing wider than the box")
+        self.element("ErrorBoxOK").click()
+
+
+class LargeTexts(PageCase):
+    TOO_LARGE = "The texts are too large to calculate."
+
+    def room(self):
+        return self.js("return window.rootsPage.calculator().then((c) => c.inputRoom)")
+
+    def test_texts_beyond_the_module_memory_end_in_the_box_and_the_page_goes_on(self):
+        for size in (200_000_000, 500_000_000):
+            with self.subTest(size=size):
+                self.js("rootsPage.calculate('1', '9'.repeat(arguments[0]), '3')", size)
+                self.assertEqual(self.error_box(), {"open": True, "modal": True, "title": "roots",
+                                                    "text": self.TOO_LARGE, "buttons": ["OK"]})
+                self.element("ErrorBoxOK").click()
+                self.calculate("1", "10", "3")
+                self.assertEqual(self.result_lines(), ["Дискриминант равен 88", "x1= -0.3096", "x2= -9.69041575982343"])
+
+    def test_the_input_buffer_shrinks_after_a_large_text(self):
+        self.js("rootsPage.calculate('1', '9'.repeat(10_000_000) + 'ж', '3')")
+        self.assertTrue(self.error_box()["open"])
+        self.assertGreaterEqual(self.room(), 30_000_000)
+        self.element("ErrorBoxOK").click()
+        self.calculate("1", "10", "3")
+        self.assertLessEqual(self.room(), 64 * 1024)
+        # The large text works again after it.
+        self.js("rootsPage.calculate('1', '9'.repeat(10_000_000) + 'ж', '3')")
+        self.assertTrue(self.error_box()["text"].endswith("ж' is not a valid floating point value."))
+        self.element("ErrorBoxOK").click()
+
 
 class ModuleTexts(PageCase):
     """The module hands its texts to the page as UTF-16: the strings must be
@@ -707,9 +762,33 @@ class GermanBrowser(PageCase):
         self.assertEqual(self.error_box()["text"], "'1.5' is not a valid floating point value.")
 
 
+POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:"
+
+
 class StaticHost(PageCase):
+    """From a static host and from file://, under the page's own
+    Content-Security-Policy: it calculates, and the browser reports nothing
+    the policy blocked (no eval, no inline script or style, no fetch)."""
+
     def setUp(self):
         pass
+
+    def check_under_policy(self, url):
+        self.driver.get_log("browser")  # what earlier pages left
+        self.driver.get(url)
+        wait_ready(self.driver)
+        policies = self.js("""return [...document.querySelectorAll('meta[http-equiv="Content-Security-Policy"]')]
+                              .map((meta) => meta.content)""")
+        self.assertEqual(policies, [POLICY])
+        self.element("Button1").click()
+        self.wait_for(lambda: self.result_lines())
+        self.assertEqual(self.result_lines(), ["Дискриминант равен 88", "x1= -0.3096", "x2= -9.69041575982343"])
+        self.calculate("0", "5", "3")
+        self.assertEqual(self.error_box()["text"], "Invalid floating point operation.")
+        self.assertEqual([entry["message"] for entry in self.driver.get_log("browser")], [])
+
+    def test_from_file(self):
+        self.check_under_policy(page_url(WEB))
 
     def test_served_over_http_from_127_0_0_1(self):
         class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -721,30 +800,36 @@ class StaticHost(PageCase):
         thread = threading.Thread(target=server.serve_forever, daemon=True)
         thread.start()
         try:
-            self.driver.get(f"http://127.0.0.1:{server.server_address[1]}/index.html")
-            wait_ready(self.driver)
-            self.element("Button1").click()
-            self.wait_for(lambda: self.result_lines())
-            self.assertEqual(self.result_lines(), ["Дискриминант равен 88", "x1= -0.3096", "x2= -9.69041575982343"])
+            self.check_under_policy(f"http://127.0.0.1:{server.server_address[1]}/index.html")
         finally:
             server.shutdown()
             server.server_close()
 
 
 class BrokenModule(PageCase):
+    LOAD_FAILURE = "The calculation could not be started in this browser. Reload the page to try again."
+
     def setUp(self):
         pass
 
-    def test_a_module_that_fails_to_load_is_reported(self):
-        with tempfile.TemporaryDirectory() as folder:
-            for name in ("index.html", "roots.css", "roots.js"):
-                shutil.copy(os.path.join(WEB, name), folder)
-            with open(os.path.join(folder, "roots-module.js"), "w") as module:
-                module.write("function createRootsModule() { return Promise.reject(new Error('no WebAssembly')); }\n")
-            self.driver.get(page_url(folder))
-            self.wait_for(lambda: self.error_box()["open"])
-            self.assertEqual(self.error_box()["text"], "The calculation could not be loaded: no WebAssembly")
-            self.assertNotEqual(self.js("return document.documentElement.dataset.ready"), "true")
+    def test_a_module_that_fails_to_load_is_reported_in_words_for_users(self):
+        # The loader's own texts are for developers: none of them reaches the box.
+        developer_text = "Aborted(no WebAssembly). Build with -s ASSERTIONS=1 for more info."
+        factories = {
+            "rejects": f"function createRootsModule() {{ return Promise.reject(new WebAssembly.RuntimeError('{developer_text}')); }}",
+            "throws": f"function createRootsModule() {{ throw new WebAssembly.RuntimeError('{developer_text}'); }}",
+            "ready rejects": f"function createRootsModule() {{ return {{ ready: Promise.reject(new Error('{developer_text}')) }}; }}",
+        }
+        for name, factory in factories.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                for file in ("index.html", "roots.css", "roots.js"):
+                    shutil.copy(os.path.join(WEB, file), folder)
+                with open(os.path.join(folder, "roots-module.js"), "w") as module:
+                    module.write(factory + "\n")
+                self.driver.get(page_url(folder))
+                self.wait_for(lambda: self.error_box()["open"])
+                self.assertEqual(self.error_box()["text"], self.LOAD_FAILURE)
+                self.assertNotEqual(self.js("return document.documentElement.dataset.ready"), "true")
 
 
 def main():

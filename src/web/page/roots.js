@@ -24,6 +24,12 @@
 
   // ---- The module: texts in, the outcome out.
   const kStatus = ['roots', 'noroots', 'error'];
+  // The module keeps input buffers up to this size (its kKeptRoom).
+  const kKeptRoom = 64 * 1024;
+
+  // Texts the module's memory cannot hold.
+  class TextTooLarge extends Error {}
+  const kTextTooLarge = 'The texts are too large to calculate.';
 
   class Calculator {
     constructor(module) {
@@ -51,6 +57,7 @@
       const lengthB = this.encode(textB, heap, start + lengthA, start + room);
       const lengthC = this.encode(textC, heap, start + lengthA + lengthB, start + room);
       const address = module._roots_solve(lengthA, lengthB, lengthC, separator.charCodeAt(0));
+      if (address === 0) throw new TextTooLarge();
       const words = module.HEAPU32;
       const at = address >>> 2;
       const status = words[at];
@@ -61,11 +68,13 @@
       };
     }
 
-    // The input buffer with room for bytes bytes.
+    // The input buffer with room for bytes bytes. The module gives a large
+    // buffer back when a small text comes after it.
     input(bytes) {
-      if (bytes > this.inputRoom) {
+      if (bytes > this.inputRoom || (this.inputRoom > kKeptRoom && bytes <= kKeptRoom)) {
         this.inputStart = this.module._roots_input_buffer(bytes);
-        this.inputRoom = bytes;
+        this.inputRoom = this.inputStart === 0 ? 0 : bytes;
+        if (this.inputStart === 0) throw new TextTooLarge();
       }
       return this.inputStart;
     }
@@ -90,9 +99,24 @@
     }
 
     textOf(address) {
+      if (address === 0) throw new TextTooLarge();
       const words = this.module.HEAPU32;
       const at = address >>> 2;
       return this.decode(words[at + 2], words[at + 3]);
+    }
+
+    // A long text with no unit above U+00FF is made as a one-byte string,
+    // which the browser lays out about twice as fast as the decoder's
+    // two-byte one (a long message in the error box).
+    decodeLong(units) {
+      for (let i = 0; i < units.length; ++i) {
+        if (units[i] > 0xFF) return this.decoder.decode(units);
+      }
+      const parts = [];
+      for (let i = 0; i < units.length; i += 8192) {
+        parts.push(String.fromCharCode.apply(null, units.subarray(i, i + 8192)));
+      }
+      return parts.join('');
     }
 
     // The string of the count UTF-16 code units at address. Short texts (every
@@ -101,7 +125,7 @@
     decode(address, count) {
       const units = this.module.HEAPU16;
       const start = address >>> 1;
-      if (count > 256) return this.decoder.decode(units.subarray(start, start + count));
+      if (count > 256) return this.decodeLong(units.subarray(start, start + count));
       let array = this.unitArrays[count];
       if (array === undefined) array = this.unitArrays[count] = new Array(count).fill(0);
       for (let i = 0; i < count; ++i) array[i] = units[start + i];
@@ -110,7 +134,13 @@
   }
 
   function loadCalculator() {
-    return createRootsModule().then((module) => new Calculator(module));
+    // The module is compiled at once from the bytes its script holds (no
+    // fetch, which the page's policy forbids); it is ready when its promise
+    // resolves. A failure, thrown or rejected, rejects the promise.
+    return Promise.resolve().then(() => {
+      const module = createRootsModule();
+      return module.ready || module;
+    }).then((module) => new Calculator(module));
   }
 
   // ---- The result area: the module lays out its caption (lines at CR, LF or
@@ -304,9 +334,23 @@
 
   function solveAndShow(ready, texts, usedSeparator) {
     resultArea.module = ready.module;
-    const outcome = ready.solve(texts[0], texts[1], texts[2], usedSeparator);
-    if (outcome.status === 'error') {
-      showError(ready.errorDisplayText(outcome.text));
+    let outcome;
+    let message;
+    try {
+      outcome = ready.solve(texts[0], texts[1], texts[2], usedSeparator);
+      if (outcome.status === 'error') message = ready.errorDisplayText(outcome.text);
+    } catch (error) {
+      if (!(error instanceof TextTooLarge)) {
+        // The module itself ended (its memory ran out within the
+        // calculation): a fresh one for the next click, the texts kept.
+        console.error(error);
+        restartModule();
+      }
+      showError(kTextTooLarge);
+      return;
+    }
+    if (message !== undefined) {
+      showError(message);
       return;
     }
     resultArea.setCaption(outcome.text);
@@ -372,7 +416,19 @@
 
   // Starting (again) is a fresh run: the initial texts, an empty result area,
   // a new module with its values at zero.
+  const kLoadFailure = 'The calculation could not be started in this browser. Reload the page to try again.';
+
   function start() {
+    restartModule();
+    boxes.forEach((box, i) => { box.value = initialTexts[i]; });
+    resultArea.setCaption('');
+    ended.hidden = true;
+    windowElement.hidden = false;
+    boxes[0].focus();
+    boxes[0].select();
+  }
+
+  function restartModule() {
     document.documentElement.dataset.ready = 'false';
     readyCalculator = null;
     const loading = loadCalculator();
@@ -383,15 +439,11 @@
       resultArea.module = ready.module;
       markInteractive();
     }, (error) => {
-      // A browser without WebAssembly, or a damaged module: say so in the box.
-      if (calculator === loading) showError(`The calculation could not be loaded: ${error && error.message ? error.message : error}`);
+      // A browser without WebAssembly, or a damaged module: say so in the box,
+      // in words for the user; the details go to the console.
+      console.error(error);
+      if (calculator === loading) showError(kLoadFailure);
     });
-    boxes.forEach((box, i) => { box.value = initialTexts[i]; });
-    resultArea.setCaption('');
-    ended.hidden = true;
-    windowElement.hidden = false;
-    boxes[0].focus();
-    boxes[0].select();
   }
 
   byId('Restart').addEventListener('click', () => {
@@ -417,6 +469,8 @@
     separator: () => separator,
     decimalSeparatorFor,
     setResultCaption: (text) => resultArea.setCaption(text),
+    // The calculate button's work on these texts, for texts too long to type.
+    calculate: (a, b, c) => solveAndShow(readyCalculator, [a, b, c], separator),
     // { width(text), tabStop, lineHeight } in place of the area's font; null: the font again.
     setMeasure: (measure) => { measureOverride = measure; },
   };
