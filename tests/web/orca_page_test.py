@@ -42,7 +42,11 @@ def main():
     try:
         driver.get(page_url(web))
         wait_ready(driver)
-        said.wait_for("a= entry 1 selected.")
+        # At load Orca may read the focused box before chromium has given it
+        # its name (seen on a busy machine): the names are checked on Tab.
+        said.wait_for(lambda u: u in ("a= entry 1 selected.", "entry 1 selected."))
+        said.press("shift+Tab", "Завершить push button.")
+        said.press("Tab", "a= entry 1 selected.")
         for name in ("b= entry 10 selected.", "c= entry 3 selected.", "Рассчитать push button."):
             said.press("Tab", name)
 
