@@ -54,7 +54,9 @@ class Page:
     def start(self):
         # A page that hangs fails the run instead of holding it for ever.
         RemoteConnection.set_timeout(60)
-        self.driver = start_browser()
+        # Keys such as End scroll the page; smoothly, the scroll would still
+        # be moving when the next click reads where to press.
+        self.driver = start_browser(arguments=["--disable-smooth-scrolling"])
         self.driver.set_script_timeout(30)
         self.driver.get(page_url(self.web))
         wait_ready(self.driver)
@@ -107,7 +109,7 @@ class Page:
             return  # scrolled out of sight: nothing to click
         x = int(left + 1 + fx * (right - left - 2))
         y = int(top + 1 + fy * (bottom - top - 2))
-        builder = ActionBuilder(self.driver)
+        builder = ActionBuilder(self.driver, duration=0)  # the pointer jumps, with no 250 ms glide
         builder.pointer_action.move_to_location(x, y)
         builder.pointer_action.click()
         if double:
@@ -149,9 +151,17 @@ class Page:
             self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": action["width"], "height": action["height"], "deviceScaleFactor": 1, "mobile": False})
         elif kind == "minimize-restore":
-            # A hidden tab is frozen, then shown again.
+            # The window minimised, its hidden tab frozen as the browser
+            # freezes background tabs, then woken and shown again. (A visible
+            # page frozen and woken makes every later input event wait about
+            # 5 s for a frame: a state a browser never puts a page in.)
+            window = self.driver.execute_cdp_cmd("Browser.getWindowForTarget", {})["windowId"]
+            self.driver.execute_cdp_cmd("Browser.setWindowBounds",
+                                        {"windowId": window, "bounds": {"windowState": "minimized"}})
             self.driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"})
             self.driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})
+            self.driver.execute_cdp_cmd("Browser.setWindowBounds",
+                                        {"windowId": window, "bounds": {"windowState": "normal"}})
         elif kind == "worked-example":
             if state["open"]:
                 self.press("Escape")
