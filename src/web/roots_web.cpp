@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,12 +30,16 @@
 
 namespace {
 
-// Read by the page straight from memory: four 32-bit words.
+// Read by the page straight from memory: six 32-bit words.
 struct WebAnswer {
     std::uint32_t status = 0;  // 0 roots, 1 no roots, 2 error
     std::uint32_t kind = 0;    // the ErrorKind when status is 2
     const char16_t* text = nullptr;
     std::uint32_t length = 0;  // in UTF-16 code units
+    // A conversion error's quoted coefficient text in an error box's text,
+    // in code units: [quoteBegin, quoteEnd); both 0 for any other text.
+    std::uint32_t quoteBegin = 0;
+    std::uint32_t quoteEnd = 0;
 };
 
 // The input buffer, from malloc so that a text too large for the module's
@@ -121,7 +126,7 @@ const WebAnswer* Answer(std::uint32_t status, std::uint32_t kind, std::string_vi
     // As the browser's TextDecoder decodes it: the page makes its string from
     // the code units as they are.
     out = roots::utf8::DecodeToUtf16(text, out);
-    answer = {status, kind, answerText, static_cast<std::uint32_t>(out - answerText)};
+    answer = {status, kind, answerText, static_cast<std::uint32_t>(out - answerText), 0, 0};
     return &answer;
 }
 
@@ -223,9 +228,18 @@ EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_solve(std::size_t lengthA, std::size
 
 // The error box's text for the message in the first length bytes of the input
 // buffer: the message with its full stop, where one belongs.
+// With the quoted coefficient text's place, which the page shows isolated.
 EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_error_display_text(std::size_t length) {
     if (length > inputRoom) return nullptr;
-    return Answer(2, 0, roots::ErrorDisplayText(std::string_view(input, length)));
+    const std::string text = roots::ErrorDisplayText(std::string_view(input, length));
+    if (Answer(2, 0, text) == nullptr) return nullptr;
+    if (const std::optional<roots::QuotedSpan> quote = roots::ConvertErrorQuote(text)) {
+        // Only the quoted text can be other than ASCII: the code units after
+        // it are as many as its bytes.
+        answer.quoteBegin = static_cast<std::uint32_t>(quote->begin);
+        answer.quoteEnd = answer.length - static_cast<std::uint32_t>(text.size() - quote->end);
+    }
+    return &answer;
 }
 
 // "EConvertError", "EInvalidOp", "EZeroDivide" or "EOverflow".

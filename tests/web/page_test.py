@@ -337,6 +337,7 @@ class ErrorBox(PageCase):
         text = "\u202e1.5"
         self.calculate(text, "1", "1")
         self.assertEqual(self.error_box()["text"], f"'{text}' is not a valid floating point value.")
+        self.assertEqual(self.js("return document.querySelector('#ErrorBoxText bdi').textContent"), text)
         left = self.js("""
           const box = document.getElementById('ErrorBoxText');
           const x = (word) => {
@@ -354,6 +355,19 @@ class ErrorBox(PageCase):
         self.assertIsNotNone(left[0])
         self.assertLess(left[0], left[1], "the words after the text read left to right")
         self.element("ErrorBoxOK").click()
+
+    def test_the_isolated_part_is_exactly_the_quoted_text(self):
+        # Texts whose UTF-8 and UTF-16 lengths differ, and ones that look like
+        # the message's own quote and tail.
+        tail = "' is not a valid floating point value"
+        for text in ("ж\u202e", "x\U0001F600y", "'", f"1{tail}", f"\u202e{tail}."):
+            with self.subTest(text=text):
+                self.setUp()
+                self.calculate(text, "1", "1")
+                parts = self.js("""
+                  return [...document.getElementById('ErrorBoxText').childNodes].map(
+                    (node) => [node.nodeName, node.textContent]);""")
+                self.assertEqual(parts, [["#text", "'"], ["BDI", text], ["#text", tail + "."]])
 
     def test_enter_and_space_answer_the_box_after_a_click_on_its_text(self):
         for key in (Keys.ENTER, Keys.SPACE):

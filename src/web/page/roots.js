@@ -90,12 +90,18 @@
       return text.length;
     }
 
-    // The error box's text: the message with its full stop where one belongs.
+    // The error box's text: the message with its full stop where one
+    // belongs, and where it quotes a coefficient text ([begin, end) in code
+    // units, or null).
     errorDisplayText(message) {
       const bytes = this.encoder.encode(message);
       const start = this.input(bytes.length);
       this.module.HEAPU8.set(bytes, start);  // after the call: memory may have grown
-      return this.textOf(this.module._roots_error_display_text(bytes.length));
+      const address = this.module._roots_error_display_text(bytes.length);
+      const text = this.textOf(address);
+      const words = this.module.HEAPU32;
+      const at = address >>> 2;
+      return { text, quote: words[at + 5] > words[at + 4] ? [words[at + 4], words[at + 5]] : null };
     }
 
     textOf(address) {
@@ -362,22 +368,22 @@
   // The quoted coefficient text of a conversion error in a <bdi>: direction
   // controls in it (U+202E) then reorder only it, not the rest of the
   // message. Display only: the box's text, and so its copy, stay the same.
-  const kConvertErrorTail = "' is not a valid floating point value.";
-  function showIsolated(element, text) {
-    if (text.startsWith("'") && text.endsWith(kConvertErrorTail) && text.length > kConvertErrorTail.length) {
+  function showIsolated(element, { text, quote }) {
+    if (quote) {
       const quoted = document.createElement('bdi');
-      quoted.textContent = text.slice(1, text.length - kConvertErrorTail.length);
-      element.replaceChildren("'", quoted, kConvertErrorTail);
+      quoted.textContent = text.slice(quote[0], quote[1]);
+      element.replaceChildren(text.slice(0, quote[0]), quoted, text.slice(quote[1]));
     } else {
       element.textContent = text;
     }
   }
 
-  function showError(text) {
+  // message: the text, or the module's display text with its quote.
+  function showError(message) {
     focusBeforeError = document.activeElement;
     resultArea.silence();
     byId('ErrorBoxTitle').textContent = kApplicationTitle;
-    showIsolated(byId('ErrorBoxText'), text);
+    showIsolated(byId('ErrorBoxText'), typeof message === 'string' ? { text: message, quote: null } : message);
     errorBox.showModal();
     byId('ErrorBoxOK').focus();
   }
