@@ -14,6 +14,7 @@ it carries its random parts and the front end decides at run time.
 
 import argparse
 import json
+import os
 import random
 import sys
 import time
@@ -129,6 +130,10 @@ def main(front_end_factory, description, default_actions, default_every):
     parser.add_argument("--shrink-runs", type=int, default=30)
     arguments, rest = parser.parse_known_args()
     front_end = front_end_factory(rest)
+    if arguments.log:
+        # The soak may be the first test to run in a build, before anything
+        # has made the artefacts' folder.
+        os.makedirs(os.path.dirname(os.path.abspath(arguments.log)), exist_ok=True)
     log = open(arguments.log, "w", encoding="utf-8") if arguments.log else sys.stdout
     if arguments.replay:
         with open(arguments.replay, encoding="utf-8") as f:
