@@ -226,6 +226,29 @@ class Window:
         origin = window.translate_coords(self.root, 0, 0)
         return -origin.x, -origin.y, geometry.width, geometry.height
 
+    def settled_client_area(self, window, quiet=0.06, timeout=5.0):
+        """The client area once the window is viewable and the window manager
+        has stopped moving it. Openbox animates a restore, and the window is
+        already the active one while its frame still slides into place: a
+        click aimed from an origin read then lands tens of pixels off, on
+        "Завершить" below "Рассчитать". The animation moves the frame every
+        frame of the screen (about 17 ms), so a few still readings mean it
+        has ended."""
+        deadline = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while True:
+            viewable = window.get_attributes().map_state == X.IsViewable
+            area = self.client_area(window) if viewable else None
+            now = time.monotonic()
+            if area != last:
+                last, since = area, now
+            elif area is not None and now - since >= quiet:
+                return area
+            if now > deadline:
+                raise soak.Failure(f"the window did not come to rest within {timeout:.0f} s "
+                                   f"({'at ' + str(last) if last else 'not viewable'})")
+            time.sleep(0.01)
+
     def ping(self):
         """One _NET_WM_PING round trip with the main window: answered from
         the program's event loop once it has dispatched what came before."""
@@ -353,7 +376,7 @@ class Window:
         self.xdotool("key", "--delay", "0", *names)
 
     def click(self, window, x, y, repeat=1):
-        left, top, _, _ = self.client_area(window)
+        left, top, _, _ = self.settled_client_area(window)
         bx, by, bw, bh = BUTTON2_RECT
         if window.id == self.main.id and bx <= x < bx + bw and by <= y < by + bh and not self.boxes():
             self.may_finish = True
@@ -361,7 +384,7 @@ class Window:
                      "--delay", "60", "1")
 
     def click_fraction(self, window, fx, fy):
-        _, _, width, height = self.client_area(window)
+        _, _, width, height = self.settled_client_area(window)
         self.click(window, int(fx * (width - 1)), int(fy * (height - 1)))
 
     def set_box(self, number, text):
@@ -402,7 +425,18 @@ class Window:
         elif kind == "minimize-restore":
             self.xdotool("windowminimize", "--sync", str(self.main.id))
             self.settle()
-            self.xdotool("windowactivate", "--sync", str(self.main.id))
+            # As a user does, the next action waits until the window is back
+            # in its place; one that openbox has made active but left
+            # unmapped is asked for again, as a second click on its taskbar
+            # entry would.
+            for attempt in range(3):
+                self.xdotool("windowactivate", "--sync", str(self.main.id))
+                try:
+                    self.settled_client_area(self.main, timeout=2.0)
+                    break
+                except soak.Failure:
+                    if attempt == 2:
+                        raise
         elif kind == "worked-example":
             # A box that an action before opened may reach the window manager
             # and the accessibility tree a moment after the program answers:
