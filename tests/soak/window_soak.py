@@ -138,15 +138,24 @@ class Window:
     def map_keysyms(self):
         from Xlib import XK
 
+        XK.load_keysym_group("cyrillic")  # without it the Cyrillic names are NoSymbol
         first = self.x.display.info.min_keycode
         count = self.x.display.info.max_keycode - first + 1
         mapping = self.x.get_keyboard_mapping(first, count)
-        spare = [first + i for i, syms in enumerate(mapping) if not any(syms)]
-        wanted = [XK.string_to_keysym(name) for name in KEYSYMS.values()]
-        missing = [s for s in wanted if self.x.keysym_to_keycode(s) == 0]
+        # Not keycode 8, which has no key in the server's XKB key names.
+        spare = [first + i for i, syms in enumerate(mapping) if not any(syms) and first + i > 8]
+        wanted = {name: XK.string_to_keysym(name) for name in KEYSYMS.values()}
+        unknown = [name for name, keysym in wanted.items() if keysym == X.NoSymbol]
+        if unknown:
+            raise SystemExit(f"window_soak: no keysym for {unknown}")
+        missing = [s for s in wanted.values() if self.x.keysym_to_keycode(s) == 0]
         for keycode, keysym in zip(spare, missing):
             self.x.change_keyboard_mapping(keycode, [(keysym, keysym)])
         self.x.sync()
+        now = {keysym for syms in self.x.get_keyboard_mapping(first, count) for keysym in syms}
+        unmapped = [name for name, keysym in wanted.items() if keysym not in now]
+        if unmapped:
+            raise SystemExit(f"window_soak: no spare keycode for {unmapped}")
 
     def close(self):
         self.stop()
