@@ -227,8 +227,8 @@ EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_solve(std::size_t lengthA, std::size
 }
 
 // The error box's text for the message in the first length bytes of the input
-// buffer: the message with its full stop, where one belongs.
-// With the quoted coefficient text's place, which the page shows isolated.
+// buffer: the message with its full stop, where one belongs, and the place of
+// a quoted coefficient text, which the page shows isolated.
 EMSCRIPTEN_KEEPALIVE const WebAnswer* roots_error_display_text(std::size_t length) {
     if (length > inputRoom) return nullptr;
     const std::string text = roots::ErrorDisplayText(std::string_view(input, length));

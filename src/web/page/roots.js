@@ -356,7 +356,7 @@
       return;
     }
     if (message !== undefined) {
-      showError(message);
+      showError(message.text, message.quote);
       return;
     }
     resultArea.setCaption(outcome.text);
@@ -368,7 +368,7 @@
   // The quoted coefficient text of a conversion error in a <bdi>: direction
   // controls in it (U+202E) then reorder only it, not the rest of the
   // message. Display only: the box's text, and so its copy, stay the same.
-  function showIsolated(element, { text, quote }) {
+  function showIsolated(element, text, quote) {
     if (quote) {
       const quoted = document.createElement('bdi');
       quoted.textContent = text.slice(quote[0], quote[1]);
@@ -378,12 +378,12 @@
     }
   }
 
-  // message: the text, or the module's display text with its quote.
-  function showError(message) {
+  // quote: where the text quotes a coefficient text, or null.
+  function showError(text, quote = null) {
     focusBeforeError = document.activeElement;
     resultArea.silence();
     byId('ErrorBoxTitle').textContent = kApplicationTitle;
-    showIsolated(byId('ErrorBoxText'), typeof message === 'string' ? { text: message, quote: null } : message);
+    showIsolated(byId('ErrorBoxText'), text, quote);
     errorBox.showModal();
     byId('ErrorBoxOK').focus();
   }
