@@ -7,19 +7,23 @@ into) and then stay quiet for --quiet seconds; its time is that of the last
 damage event. Also reported per program: the processor time it took up to
 then (from /proc/PID/schedstat, in nanoseconds, so it holds on a loaded
 machine where the wall-clock time mostly measures the others), peak resident
-memory (VmHWM) once painted, and the processor time it uses while idle
-afterwards.
+memory (VmHWM) once painted, and, in its first few runs, the processor time
+it uses while idle afterwards.
 
     first_paint.py --runs 20 NAME=PROGRAM NAME=PROGRAM [NAME=PROGRAM ...]
 
 PROGRAM is a command line (split as the shell would, without one). The
 programs take turns in each run, in an order that rotates from run to run;
-the ratios are of the first program to each of the others.
+the ratios are of the first program's medians to each of the others'. On a
+shared or virtual machine one program's times vary by half and more from run
+to run, so each ratio comes with a 95 % interval, from resampling the runs
+(bootstrap): a ratio tells only as much as its interval is narrow.
 """
 import argparse
 import ctypes
 import ctypes.util
 import os
+import random
 import select
 import shlex
 import statistics
@@ -114,6 +118,7 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--quiet", type=float, default=0.3, help="seconds without damage that end a paint")
     parser.add_argument("--idle", type=float, default=2.0, help="seconds of idle time measured")
+    parser.add_argument("--idle-runs", type=int, default=3, help="runs of each program whose idle time is measured")
     parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")
     args = parser.parse_args()
     programs = [p.split("=", 1) for p in args.programs]
@@ -138,7 +143,8 @@ def main():
         if (run // len(programs)) % 2:
             order = order[::-1]
         for name, program in order:
-            results[name].append(run_once(display, root, base.value, program, args.quiet, args.idle))
+            idle = args.idle if run < args.idle_runs else 0
+            results[name].append(run_once(display, root, base.value, program, args.quiet, idle))
 
     print(f"{args.runs} alternating runs each; medians (min .. max)")
     print(f"{'program':>16} {'mapped ms':>24} {'painted ms':>24} {'processor ms':>24} {'peak RSS KiB':>26} "
@@ -152,9 +158,22 @@ def main():
         print(f"{name:>16} {cells[0]:>24} {cells[1]:>24} {cells[2]:>24} {cells[3]:>26} {max(columns[4]):>11}")
     first = programs[0][0]
     for second, _ in programs[1:]:
-        print(f"ratio {first}/{second}: painted {medians[first][1] / medians[second][1]:.3f}, "
-              f"processor time {medians[first][2] / medians[second][2]:.3f}, "
+        painted = ratio_with_interval(results[first], results[second], 1)
+        used = ratio_with_interval(results[first], results[second], 2)
+        print(f"ratio {first}/{second}: painted {painted}, processor time {used}, "
               f"peak memory {medians[first][3] / medians[second][3]:.3f}")
+
+
+def ratio_with_interval(first, second, column, resamples=2000):
+    """The ratio of the medians of one column, with its 95 % bootstrap interval
+    over the runs (a run's two rows are resampled together)."""
+    def ratio(rows):
+        return statistics.median(a[column] for a, _ in rows) / statistics.median(b[column] for _, b in rows)
+    pairs = list(zip(first, second))
+    draw = random.Random(1)  # the same interval for the same times
+    spread = sorted(ratio(draw.choices(pairs, k=len(pairs))) for _ in range(resamples))
+    low, high = spread[int(0.025 * resamples)], spread[int(0.975 * resamples) - 1]
+    return f"{ratio(pairs):.3f} (95 % {low:.3f} .. {high:.3f})"
 
 
 if __name__ == "__main__":
