@@ -1,6 +1,7 @@
 #include "app/error_display.h"
 
 #include "app/application_title.h"
+#include "app/window_icon.h"
 #include "solver/errors.h"
 
 #include <QAbstractButton>
@@ -212,6 +213,8 @@ bool ErrorBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ErrorBox::showEvent(QShowEvent* event) {
+    // Its native window exists now and is not yet on the screen.
+    GiveWindowIcon(*this);
     QMessageBox::showEvent(event);
     // Enter and Space answer the box; the text takes the focus by a click.
     if (QAbstractButton* ok = button(QMessageBox::Ok)) ok->setFocus(Qt::ActiveWindowFocusReason);

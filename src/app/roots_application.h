@@ -1,10 +1,9 @@
-// The application object: title, icon, window font, Qt's own Russian texts,
+// The application object: title, window font, Qt's own Russian texts,
 // the error display and the refresh of the regional settings when Qt reports
 // that the locale changed.
 #pragma once
 
 #include <QApplication>
-#include <QIcon>
 #include <QString>
 #include <QTranslator>
 #include <QWidget>
@@ -20,9 +19,9 @@ public:
     // name of its own would be appended to every window title.
     RootsApplication(int& argc, char** argv, const QString& title);
 
-    // Gives the application its icon, shows the main window and makes it the active one, which puts the
-    // focus into its first control (also where no window manager activates
-    // new windows).
+    // Gives the main window its icon, shows it and makes it the active one,
+    // which puts the focus into its first control (also where no window
+    // manager activates new windows).
     static void ShowMainWindow(QWidget& window);
 
 protected:
@@ -32,8 +31,6 @@ private:
     // The texts Qt draws itself (context menus, shortcuts, dialog buttons) in
     // Russian, as the window is; absent translations leave them English.
     QTranslator qtTexts_;
-    // Every size of the icon, for the application once its main window exists.
-    QIcon icon_;
 };
 
 }  // namespace roots::app

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
+#include <QList>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QGuiApplication>
@@ -43,29 +44,67 @@ const QString kInitialResult =
 const QString kNoRoots =
     QStringLiteral("Для данных начальных значений не возможно найти квадратные корни.");
 
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;  // callers skip without X11
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+}
+
 // What a window manager sends when the user closes a window (close box,
 // Alt+F4, the taskbar's Close): WM_DELETE_WINDOW, through the X server.
 void SendWindowManagerClose(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    QVERIFY(x11 != nullptr);  // callers skip without X11
-    xcb_connection_t* connection = x11->connection();
-    const auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return value;
-    };
+    xcb_connection_t* connection = X11Connection();
+    QVERIFY(connection != nullptr);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = static_cast<xcb_window_t>(window->winId());
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.type = Atom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
 }
+
+// A window's icon property (_NET_WM_ICON) as the X server keeps it.
+QByteArray IconProperty(const QWidget& window) {
+    xcb_connection_t* connection = X11Connection();
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), Atom(connection, "_NET_WM_ICON"),
+                         XCB_ATOM_CARDINAL, 0, 1U << 24);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    QByteArray data;
+    if (reply != nullptr && reply->format == 32) {
+        data = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    }
+    std::free(reply);
+    return data;
+}
+
+// The sides of the square pictures in icon property data, in order; -1 for
+// data that is not whole pictures of squares.
+QList<int> IconSides(const QByteArray& data) {
+    QList<int> sides;
+    for (qsizetype at = 0; at < data.size();) {
+        quint32 size[2] = {};
+        if (data.size() - at < 8) return {-1};
+        std::memcpy(size, data.constData() + at, sizeof size);
+        if (size[0] != size[1] || data.size() - at - 8 < qsizetype{4} * size[0] * size[1]) return {-1};
+        sides.append(static_cast<int>(size[0]));
+        at += 8 + qsizetype{4} * size[0] * size[1];
+    }
+    return sides;
+}
+
+// Every size the desktop shows the program's icon at, smallest first.
+const QList<int> kIconSides = {16, 24, 32, 48, 64, 128, 256};
 
 }  // namespace
 
@@ -386,6 +425,32 @@ private slots:
         QCOMPARE(form->Edit1->text(), a);
         QCOMPARE(form->Edit2->text(), b);
         QCOMPARE(form->Edit3->text(), c);
+    }
+
+    // The main window and the error box carry the icon in every size: the
+    // X11 property, which the program writes itself, or Qt's application
+    // icon elsewhere.
+    void windowIcons() {
+        if (!x11) {
+            QList<int> sides;
+            for (const QSize size : QApplication::windowIcon().availableSizes()) sides.append(size.width());
+            QCOMPARE(sides, kIconSides);
+            return;
+        }
+        const QByteArray main = IconProperty(*form);
+        QCOMPARE(IconSides(main), kIconSides);
+        SetTexts(QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("1"));
+        roots::test::ErrorBoxSeen seen;
+        QByteArray box;
+        const auto watcher = roots::test::AnswerErrorBox(seen, [&] {
+            box = IconProperty(*QApplication::activeModalWidget());
+        });
+        Click(form->Button1);
+        QVERIFY(seen.shown);
+        QVERIFY(box == main);
+        QVERIFY(QApplication::windowIcon().isNull());  // Qt sends no copy of its own
+        // Giving the box its icon made no native windows of the controls.
+        for (const QWidget* control : form->findChildren<QWidget*>()) QCOMPARE(control->internalWinId(), WId{0});
     }
 
     // A word wider than the box wraps inside it, so the end of the text,

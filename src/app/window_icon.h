@@ -1,0 +1,35 @@
+// The program's icon on its windows, every size of it.
+//
+// On X11 a window's icon is one property of the window (_NET_WM_ICON): for
+// each picture its width, its height and its pixels as 0xAARRGGBB words.
+// The program keeps exactly that data, made at build time, in its resource
+// and sends it from where it lies: going through QIcon, Qt would copy the
+// 360 KB three times at start-up for each window it gives an icon. Elsewhere
+// (Wayland) the icon goes to Qt as usual.
+#pragma once
+
+#include <QByteArrayView>
+#include <QIcon>
+
+class QWidget;
+
+namespace roots::app {
+
+// Asks the window system, without waiting for the answer, for what giving a
+// window its icon will need. Once the application exists, before any window.
+void PrepareWindowIcon();
+
+// Gives a top-level window the icon, once its native window exists and
+// before it is shown. (Its winId() would create it, but for a window with
+// a parent, such as a dialog, also native windows for all the parent's
+// controls.)
+void GiveWindowIcon(QWidget& window);
+
+// The icon property's data: whole pictures, smallest first, as many as fit
+// in maxWords 32-bit words; empty when none fits or the data is malformed.
+QByteArrayView IconPropertyPrefix(QByteArrayView data, quint64 maxWords);
+
+// Every picture of the property's data as one QIcon.
+QIcon IconFromPropertyData(QByteArrayView data);
+
+}  // namespace roots::app
