@@ -96,9 +96,10 @@ QList<int> IconSides(const QByteArray& data) {
         quint32 size[2] = {};
         if (data.size() - at < 8) return {-1};
         std::memcpy(size, data.constData() + at, sizeof size);
-        if (size[0] != size[1] || data.size() - at - 8 < qsizetype{4} * size[0] * size[1]) return {-1};
+        const quint64 bytes = quint64{4} * size[0] * size[1];
+        if (size[0] != size[1] || quint64(data.size() - at - 8) < bytes) return {-1};
         sides.append(static_cast<int>(size[0]));
-        at += 8 + qsizetype{4} * size[0] * size[1];
+        at += 8 + static_cast<qsizetype>(bytes);
     }
     return sides;
 }
