@@ -25,8 +25,10 @@ void PrepareWindowIcon();
 // controls.)
 void GiveWindowIcon(QWidget& window);
 
-// The icon property's data: whole pictures, smallest first, as many as fit
-// in maxWords 32-bit words; empty when none fits or the data is malformed.
+// The longest prefix of the icon property's data that is whole pictures and
+// fits in maxWords 32-bit words: the pictures up to the first that would
+// not fit or is malformed (cut short, or empty). For pictures of 3, 6 and 11
+// words: maxWords 20 gives all three, 19 the first two, 2 none.
 QByteArrayView IconPropertyPrefix(QByteArrayView data, quint64 maxWords);
 
 // Every picture of the property's data as one QIcon.
