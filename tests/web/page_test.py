@@ -24,6 +24,8 @@ from browser import page_url, start_browser, wait_ready
 from png import read_png
 
 WEB = None  # the folder under test, from the command line
+# The page's own script, which the build puts after the module's.
+PAGE_SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "src" / "web" / "page" / "roots.js"
 
 CAPTION = "Расчет корней квадратного уравнения"
 NO_ROOTS = "Для данных начальных значений не возможно найти квадратные корни."
@@ -836,10 +838,11 @@ class BrokenModule(PageCase):
         }
         for name, factory in factories.items():
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                for file in ("index.html", "roots.css", "roots.js"):
+                for file in ("index.html", "roots.css"):
                     shutil.copy(os.path.join(WEB, file), folder)
-                with open(os.path.join(folder, "roots-module.js"), "w") as module:
-                    module.write(factory + "\n")
+                # The page's one script, as the build writes it, with this module.
+                with open(os.path.join(folder, "roots.js"), "w") as script:
+                    script.write(factory + "\n" + PAGE_SCRIPT.read_text())
                 self.driver.get(page_url(folder))
                 self.wait_for(lambda: self.error_box()["open"])
                 self.assertEqual(self.error_box()["text"], self.LOAD_FAILURE)

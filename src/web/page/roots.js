@@ -1,11 +1,13 @@
 // The window as a web page: the calculate and finish buttons, the keyboard
 // rules of the boxes and buttons, the drawing of the result area, the error
 // box and the decimal separator. The calculation and the result area's
-// layout run in the module (roots-module.js, the core and the window's
-// description in WebAssembly); the page measures the texts for it.
-'use strict';
-
+// layout run in the module (the core and the window's description in
+// WebAssembly, createRootsModule), which the build puts before this in the
+// page's one script; the page measures the texts for it.
 (function () {
+  // Strict inside the function: the script as a whole starts with the module.
+  'use strict';
+
   const kApplicationTitle = 'roots';
 
   // ---- The decimal separator: the decimal sign of the browser's language

@@ -1,0 +1,23 @@
+# Writes OUTPUT as the files after the script's name, one after the other,
+# each ending with a line break, at build time:
+#   cmake -DOUTPUT=out.js -P cmake/RootsConcatenate.cmake a.js b.js
+set(inputs)
+set(after_script FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${last})
+  if(after_script)
+    list(APPEND inputs "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "-P")
+    math(EXPR script "${i} + 1")
+  elseif(DEFINED script AND i EQUAL script)
+    set(after_script TRUE)
+  endif()
+endforeach()
+file(WRITE ${OUTPUT} "")
+foreach(input IN LISTS inputs)
+  file(READ ${input} content)
+  if(NOT content MATCHES "\n$")
+    string(APPEND content "\n")
+  endif()
+  file(APPEND ${OUTPUT} "${content}")
+endforeach()
