@@ -73,11 +73,12 @@ void SendWindowManagerClose(QWidget* window) {
     xcb_flush(connection);
 }
 
-// A window's icon property (_NET_WM_ICON) as the X server keeps it.
+// A shown window's icon property (_NET_WM_ICON) as the X server keeps it.
+// (Not through winId(), which on a dialog makes native windows of its parent's controls.)
 QByteArray IconProperty(const QWidget& window) {
     xcb_connection_t* connection = X11Connection();
     const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), Atom(connection, "_NET_WM_ICON"),
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.internalWinId()), Atom(connection, "_NET_WM_ICON"),
                          XCB_ATOM_CARDINAL, 0, 1U << 24);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
     QByteArray data;
